@@ -1,0 +1,140 @@
+// DOS file services over the host file system.
+//
+// Paths are DOS paths (C:\WORK\REPORT.TXT), matched without regard to letter case and
+// resolved through the machine's drive table. Every entry is seen under an 8.3 name:
+// a host name that already is a valid 8.3 name is shown upper-cased, any other host
+// name gets a generated alias that stays the same for that host name. Failures are
+// the platform's run-time error numbers (platform/vberror.h).
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dosfs {
+
+// File attribute bits.
+enum : int { ATTR_READONLY = 1, ATTR_HIDDEN = 2, ATTR_SYSTEM = 4, ATTR_VOLUME = 8, ATTR_DIRECTORY = 16, ATTR_ARCHIVE = 32 };
+
+// A parsed DOS path: drive letter (upper case) and components (no empty ones,
+// "." removed). Returns 0 or an error number (52 bad name, 76 path not found for ".."
+// above the root, 68 for a drive that is not mapped).
+struct DosPath {
+  char drive = 0;
+  std::vector<std::string> parts;
+  std::string ToString() const;  // "C:\WORK\DOCS", the root as "C:\"
+};
+int ParsePath(std::string_view dos, DosPath& out);
+
+// Normalised DOS path text (upper-case drive, backslashes, no trailing "\" except the
+// root). Returns the input unchanged when it cannot be parsed.
+std::string Normalize(std::string_view dos);
+
+// True when the name is a valid 8.3 name (1..8 bytes, optional dot and 1..3 bytes,
+// in CP932, no forbidden characters).
+bool IsValid83(std::string_view name);
+
+// Resolves a DOS path to the host path. Every component but the last must exist;
+// the last one is resolved when it exists and otherwise appended as given (for
+// creating). Returns 0 or an error number.
+int ToHost(std::string_view dos, std::string& host);
+
+// One directory entry as the platform lists it.
+struct Entry {
+  std::string name;       // 8.3 name (or alias), upper case
+  std::string hostName;   // name on the host
+  int attr = 0;           // ATTR_* bits
+  int64_t size = 0;
+  time_t mtime = 0;       // modification time (local time as the platform shows it)
+};
+
+// Lists every entry of a directory (files and subdirectories, without "." and "..").
+int ListDirectory(std::string_view dosDir, std::vector<Entry>& out);
+
+// Existence test of OpenFile (flag OF_EXIST 0x4000): returns a handle > 0 when the
+// file exists, -1 otherwise. Nothing stays open.
+enum : int { OF_EXIST = 0x4000 };
+int OpenFile(std::string_view dosPath, int mode);
+
+bool FileExists(std::string_view dosPath);     // a file (not a directory)
+bool DirectoryExists(std::string_view dosPath);
+
+int CopyFile(std::string_view from, std::string_view to);   // replaces the target
+int DeleteFile(std::string_view path);
+int RenameFile(std::string_view from, std::string_view to);  // within one drive
+int MakeDirectory(std::string_view path);
+int RemoveDirectory(std::string_view path);
+int GetAttr(std::string_view path, int& attr);
+int SetAttr(std::string_view path, int attr);
+int FileLength(std::string_view path, int64_t& size);
+int FileDateTime(std::string_view path, time_t& mtime);
+
+// Reads at most maxBytes of a file (all when maxBytes < 0); size receives the whole
+// file's length.
+int ReadFileBytes(std::string_view path, std::string& bytes, int64_t maxBytes = -1, int64_t* size = nullptr);
+
+// Sequential text reading: the file's lines (CR LF or LF), CP932 decoded to UTF-8.
+class TextReader {
+ public:
+  int Open(std::string_view path);
+  bool Eof() const;
+  bool ReadLine(std::string& line);  // false at end of file
+ private:
+  std::string data_;
+  size_t pos_ = 0;
+};
+
+// The directory listing: index -1 is the directory itself, -2 its parent and so on up
+// to the root (further up: empty); indexes 0.. the subdirectories in name order. Full
+// DOS paths.
+class DirListing {
+ public:
+  int SetPath(std::string_view dos);  // reads at once; returns 0 or an error number
+  int Refresh();
+  const std::string& Path() const { return path_; }
+  int ListCount() const { return static_cast<int>(subdirs_.size()); }
+  std::string List(int index) const;
+ private:
+  std::string path_;
+  std::vector<std::string> ancestors_;  // [0] the directory itself, [1] its parent...
+  std::vector<std::string> subdirs_;
+};
+
+// The file listing: the files of a directory in ascending order of 8.3 name; hidden
+// and system files only when asked.
+class FileListing {
+ public:
+  int SetPath(std::string_view dos);
+  int Refresh();
+  void SetShowHidden(bool on) { hidden_ = on; }
+  void SetShowSystem(bool on) { system_ = on; }
+  const std::string& Path() const { return path_; }
+  int ListCount() const { return static_cast<int>(files_.size()); }
+  const std::string& List(int index) const { return files_[index].name; }
+  const Entry& Item(int index) const { return files_[index]; }
+ private:
+  std::string path_;
+  bool hidden_ = false, system_ = false;
+  std::vector<Entry> files_;
+};
+
+// The drive listing: one entry per mapped drive, in drive-letter order:
+// "c: [LABEL]", "c:" or "x: \\SERVER\SHARE".
+class DriveListing {
+ public:
+  void Refresh();
+  int ListCount() const { return static_cast<int>(entries_.size()); }
+  const std::string& List(int index) const { return entries_[index]; }
+ private:
+  std::vector<std::string> entries_;
+};
+
+// GetDriveType(drive number 0 = A:): 0 none, 2 removable, 3 fixed, 4 remote (CD-ROM too).
+int GetDriveType(int drive);
+
+// 0 when the drive's host directory is there, 68 when it is gone, 68 when unmapped.
+int DriveReady(char letter);
+
+}  // namespace dosfs

@@ -1,0 +1,65 @@
+// The machine: one host directory that plays the PC, with its drive table, its
+// Windows and system directories and the program directory.
+//
+// <machine>/MACHINE.INI                  drive table and directories
+// <machine>/drive_c/WINDOWS/WIN.INI      the shell's profile
+// <machine>/drive_c/WINDOWS/SYSTEM/      the system directory (LHA.DLL)
+// <machine>/drive_c/FOLVANE/             the program directory
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace machine {
+
+// Drive types, as GetDriveType reports them (a CD-ROM is reported as remote).
+enum : int { DRIVE_NONE = 0, DRIVE_REMOVABLE = 2, DRIVE_FIXED = 3, DRIVE_REMOTE = 4 };
+
+struct Drive {
+  char letter = 'C';           // upper case
+  std::string host;            // host directory (absolute)
+  int type = DRIVE_FIXED;      // DRIVE_* as reported
+  bool cdrom = false;          // a CD-ROM (reported as remote)
+  std::string label;           // volume label, may be empty
+  std::string remoteName;      // \\SERVER\SHARE for a remote drive, may be empty
+};
+
+struct Machine {
+  std::string dir;                       // host directory of the machine
+  std::vector<Drive> drives;             // in drive-letter order
+  std::string windowsDir = "C:\\WINDOWS";
+  std::string systemDir = "C:\\WINDOWS\\SYSTEM";
+  std::string programDir = "C:\\FOLVANE";  // configured program directory (no trailing "\")
+};
+
+// The machine directory named by FOLVANE_MACHINE, else $XDG_DATA_HOME/folvane,
+// else ~/.local/share/folvane.
+std::string DefaultMachineDir();
+
+// Creates the machine directory from the resource tree when it does not exist
+// (resources/machine/ copied, the drive table written), then reads its drive table.
+// resourceDir is the folder that holds machine/. Returns false and a reason on failure.
+bool OpenMachine(const std::string& dir, const std::string& resourceDir, std::string* error = nullptr);
+
+// The machine in use by this process (set by OpenMachine).
+const Machine& Current();
+// Replaces the machine in use (tests).
+void SetCurrent(const Machine& m);
+
+// The drive for a letter (either case), or nullptr when it is not mapped.
+const Drive* FindDrive(char letter);
+
+// GetWindowsDirectory / GetSystemDirectory: DOS paths without trailing "\".
+std::string GetWindowsDirectory();
+std::string GetSystemDirectory();
+
+// The program directory (DOS path, no trailing "\"): the DOS path of the executable's
+// directory when that lies inside a mapped drive of the machine directory, otherwise
+// the machine's configured program directory.
+std::string ProgramDirectory(const std::string& executableHostPath);
+
+// The previous-instance indication: takes a lock held for the life of the process,
+// one per machine directory. Returns true when another running process holds it.
+bool AnotherInstanceRunning(const std::string& machineDir);
+
+}  // namespace machine

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include "platform/cp932.h"
+
+namespace {
+
+std::string Sjis(std::initializer_list<int> bytes) {
+  std::string s;
+  for (int b : bytes) s += static_cast<char>(b);
+  return s;
+}
+
+struct MapCase {
+  const char* utf8;
+  std::string sjis;
+};
+
+TEST(Cp932, MicrosoftMappingBothWays) {
+  const MapCase cases[] = {
+      {"～", Sjis({0x81, 0x60})},        // FULLWIDTH TILDE, not WAVE DASH
+      {"①", Sjis({0x87, 0x40})},        // NEC special character
+      {"ｱ", Sjis({0xB1})},               // half-width katakana: one byte
+      {"ﾟ", Sjis({0xDF})},
+      {"表", Sjis({0x95, 0x5C})},        // second byte is "\"
+      {"ソ", Sjis({0x83, 0x5C})},
+      {"ミ", Sjis({0x83, 0x7E})},
+      {"ア", Sjis({0x83, 0x41})},
+      {"ABC.TXT", "ABC.TXT"},
+      {"－", Sjis({0x81, 0x7C})},        // FULLWIDTH HYPHEN-MINUS
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    ASSERT_TRUE(cp932::FromUtf8(c.utf8, out)) << c.utf8;
+    EXPECT_EQ(out, c.sjis) << c.utf8;
+    std::string back;
+    ASSERT_TRUE(cp932::ToUtf8(c.sjis, back)) << c.utf8;
+    EXPECT_EQ(back, c.utf8);
+  }
+}
+
+TEST(Cp932, InvalidInputIsReportedNotReplaced) {
+  std::string out = "x";
+  EXPECT_FALSE(cp932::ToUtf8(Sjis({0x81}), out));          // lead byte without second byte
+  EXPECT_TRUE(out.empty());
+  EXPECT_FALSE(cp932::ToUtf8(Sjis({0x81, 0x20}), out));    // invalid second byte
+  EXPECT_FALSE(cp932::FromUtf8("\xE3\x81", out));           // truncated UTF-8
+  EXPECT_FALSE(cp932::FromUtf8("😀", out));                 // not in CP932
+  EXPECT_FALSE(cp932::FromUtf8("\xC3\xA9t\xC3\xA9", out) && out == "?t?");  // é: not silently "?"
+}
+
+TEST(Cp932, LossyDecodingMarksOnlyTheBadBytes) {
+  std::string s = "A" + Sjis({0x95, 0x5C}) + Sjis({0xFF}) + "B";
+  EXPECT_EQ(cp932::ToUtf8Lossy(s), "A表\xEF\xBF\xBD" "B");
+}
+
+TEST(Cp932, ByteLengthCountsCp932Bytes) {
+  EXPECT_EQ(cp932::ByteLength(""), 0u);
+  EXPECT_EQ(cp932::ByteLength("README.TXT"), 10u);
+  EXPECT_EQ(cp932::ByteLength("お知らせ"), 8u);
+  EXPECT_EQ(cp932::ByteLength("ﾌｫﾙﾍﾞｲﾝLite"), 11u);
+  EXPECT_EQ(cp932::ByteLength("見積書 1995"), 11u);
+}
+
+TEST(Cp932, CutNeverSplitsADoubleByteCharacter) {
+  std::string s;
+  ASSERT_TRUE(cp932::FromUtf8("ab表ソｱ", s));  // a b 95 5C 83 5C B1
+  struct {
+    size_t n;
+    const char* expect;
+  } cases[] = {{0, ""}, {1, "a"}, {2, "ab"}, {3, "ab"}, {4, "ab表"}, {5, "ab表"}, {6, "ab表ソ"}, {7, "ab表ソｱ"}, {99, "ab表ソｱ"}};
+  for (const auto& c : cases) {
+    std::string cut = cp932::CutBytes(s, c.n);
+    std::string u;
+    ASSERT_TRUE(cp932::ToUtf8(cut, u)) << c.n;
+    EXPECT_EQ(u, c.expect) << c.n;
+    EXPECT_EQ(cp932::CutUtf8("ab表ソｱ", c.n), c.expect) << c.n;
+  }
+}
+
+TEST(Cp932, CaseFoldingNeverTouchesSecondBytes) {
+  // ソ = 83 5C, ム = 83 80; 83 61..83 7A are katakana whose second byte is a lower-case letter.
+  std::string katakana = Sjis({0x83, 0x61, 0x83, 0x7A});  // ャ ヺ-range: second bytes 'a' and 'z'
+  EXPECT_EQ(cp932::ToUpper(katakana), katakana);
+  EXPECT_EQ(cp932::ToUpper("abc" + katakana + "xyz"), "ABC" + katakana + "XYZ");
+  std::string upperSecond = Sjis({0x83, 0x41, 0x83, 0x5A});  // second bytes 'A' and 'Z'
+  EXPECT_FALSE(cp932::EqualNoCase(katakana, upperSecond));
+  EXPECT_TRUE(cp932::EqualNoCase("readme.txt", "README.TXT"));
+  EXPECT_TRUE(cp932::EqualNoCase("c:\\work" + katakana, "C:\\WORK" + katakana));
+  EXPECT_LT(cp932::CompareNoCase("abc", "ABD"), 0);
+  EXPECT_GT(cp932::CompareNoCase("b", "A"), 0);
+  EXPECT_LT(cp932::CompareNoCase("AB", "abc"), 0);
+}
+
+TEST(Cp932, LeadBytes) {
+  for (int b : {0x81, 0x9F, 0xE0, 0xFC}) EXPECT_TRUE(cp932::IsLeadByte(static_cast<unsigned char>(b))) << b;
+  for (int b : {0x00, 0x41, 0x80, 0xA0, 0xB1, 0xDF, 0xFD, 0xFF}) EXPECT_FALSE(cp932::IsLeadByte(static_cast<unsigned char>(b))) << b;
+}
+
+}  // namespace
