@@ -6,11 +6,29 @@
 namespace cp932 {
 namespace {
 
+// A conversion descriptor per direction and thread, opened once and reset before
+// each use (opening one costs more than converting a typical name).
+iconv_t Descriptor(const char* to, const char* from) {
+  struct Cache {
+    iconv_t toSjis = reinterpret_cast<iconv_t>(-1);
+    iconv_t toUtf8 = reinterpret_cast<iconv_t>(-1);
+    ~Cache() {
+      if (toSjis != reinterpret_cast<iconv_t>(-1)) iconv_close(toSjis);
+      if (toUtf8 != reinterpret_cast<iconv_t>(-1)) iconv_close(toUtf8);
+    }
+  };
+  thread_local Cache cache;
+  iconv_t& cd = std::string_view(to) == "CP932" ? cache.toSjis : cache.toUtf8;
+  if (cd == reinterpret_cast<iconv_t>(-1)) cd = iconv_open(to, from);
+  else iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  return cd;
+}
+
 // One iconv conversion of a whole buffer. Returns false on any invalid or
 // unconvertible input; out receives nothing then.
 bool Convert(const char* to, const char* from, std::string_view in, std::string& out) {
   out.clear();
-  iconv_t cd = iconv_open(to, from);
+  iconv_t cd = Descriptor(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) return false;
   std::string buf(in.size() * 3 + 8, '\0');
   char* src = const_cast<char*>(in.data());
@@ -36,7 +54,6 @@ bool Convert(const char* to, const char* from, std::string_view in, std::string&
       break;
     }
   }
-  iconv_close(cd);
   if (!ok) return false;
   buf.resize(buf.size() - dstLeft);
   out = std::move(buf);

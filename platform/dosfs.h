@@ -32,14 +32,30 @@ int ParsePath(std::string_view dos, DosPath& out);
 // root). Returns the input unchanged when it cannot be parsed.
 std::string Normalize(std::string_view dos);
 
-// True when the name is a valid 8.3 name (1..8 bytes, optional dot and 1..3 bytes,
-// in CP932, no forbidden characters).
+// True when the name (UTF-8) is a valid 8.3 name: in CP932, 1..8 bytes, an optional dot
+// and 1..3 bytes, no forbidden characters (" * + , / : ; < = > ? [ \ ] | blank, control
+// characters), no second dot. Letter case does not matter.
 bool IsValid83(std::string_view name);
 
 // Resolves a DOS path to the host path. Every component but the last must exist;
 // the last one is resolved when it exists and otherwise appended as given (for
 // creating). Returns 0 or an error number.
 int ToHost(std::string_view dos, std::string& host);
+
+// The path with every existing component spelt as the platform lists it (drive letter
+// and 8.3 names in upper case): c:\work\readme.txt -> C:\WORK\README.TXT. Components
+// that do not exist are kept as given. Returns 0 or an error number.
+int CanonicalPath(std::string_view dos, std::string& out);
+
+// The DOS path of an existing host file or directory that lies inside a mapped drive
+// (the drive with the longest matching host directory wins). Returns 0, or 76 when the
+// host path is outside every drive or does not exist.
+int HostToDos(const std::string& hostPath, std::string& dos);
+
+// Drops the cached 8.3 views of directories (tests, benchmarks). The cache is checked
+// against each directory's identity and modification time on every use, so this is
+// never needed for correctness.
+void ClearCache();
 
 // One directory entry as the platform lists it.
 struct Entry {
@@ -50,7 +66,8 @@ struct Entry {
   time_t mtime = 0;       // modification time (local time as the platform shows it)
 };
 
-// Lists every entry of a directory (files and subdirectories, without "." and "..").
+// Lists every entry of a directory (files and subdirectories, without "." and ".."), in
+// ascending order of 8.3 name (CP932 bytes).
 int ListDirectory(std::string_view dosDir, std::vector<Entry>& out);
 
 // Existence test of OpenFile (flag OF_EXIST 0x4000): returns a handle > 0 when the
@@ -111,6 +128,8 @@ class FileListing {
   void SetShowHidden(bool on) { hidden_ = on; }
   void SetShowSystem(bool on) { system_ = on; }
   const std::string& Path() const { return path_; }
+  // The listing's pattern: every file name.
+  static const std::string& Pattern();
   int ListCount() const { return static_cast<int>(files_.size()); }
   const std::string& List(int index) const { return files_[index].name; }
   const Entry& Item(int index) const { return files_[index]; }
@@ -121,14 +140,24 @@ class FileListing {
 };
 
 // The drive listing: one entry per mapped drive, in drive-letter order:
-// "c: [LABEL]", "c:" or "x: \\SERVER\SHARE".
+// "c: [LABEL]", "c:" or "x: \\SERVER\SHARE". A CD-ROM, and a drive whose host
+// directory is missing, is listed as the letter and colon alone (a remote drive keeps
+// its network name). The current drive starts as the drive of the configured program
+// directory (else the first drive).
 class DriveListing {
  public:
+  DriveListing() { Refresh(); }
   void Refresh();
   int ListCount() const { return static_cast<int>(entries_.size()); }
   const std::string& List(int index) const { return entries_[index]; }
+  // Makes a drive current: 0, or 68 when it is not mapped or not ready (nothing changes).
+  int SetDrive(char letter);
+  char Drive() const { return drive_; }                 // upper case, 0 without drives
+  int ListIndex() const;                                // entry of the current drive, -1 if none
  private:
   std::vector<std::string> entries_;
+  std::vector<char> letters_;
+  char drive_ = 0;
 };
 
 // GetDriveType(drive number 0 = A:): 0 none, 2 removable, 3 fixed, 4 remote (CD-ROM too).

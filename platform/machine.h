@@ -41,6 +41,19 @@ std::string DefaultMachineDir();
 // resourceDir is the folder that holds machine/. Returns false and a reason on failure.
 bool OpenMachine(const std::string& dir, const std::string& resourceDir, std::string* error = nullptr);
 
+// MACHINE.INI, the drive table of a machine directory (CP932, CR LF):
+//   [Machine]    Windows=C:\WINDOWS  System=C:\WINDOWS\SYSTEM  Program=C:\FOLVANE
+//   [Drive C]    Path=drive_c  Type=fixed  Label=FOLVANE
+//   [Drive H]    Path=~        Type=fixed  Label=HOME
+// one [Drive X] section per mapped letter; Path= is relative to the machine directory,
+// absolute, or "~" (also "~/dir") for the home directory; Type= is removable, fixed,
+// remote or cdrom (fixed when missing); Label= the volume label; Remote= the network
+// name (\\SERVER\SHARE) of a remote drive.
+// ReadMachine reads it into m (false and a reason when it is missing or maps no drive);
+// SaveMachine writes m's table to m.dir/MACHINE.INI, replacing the file atomically.
+bool ReadMachine(const std::string& dir, Machine& m, std::string* error = nullptr);
+bool SaveMachine(const Machine& m, std::string* error = nullptr);
+
 // The machine in use by this process (set by OpenMachine).
 const Machine& Current();
 // Replaces the machine in use (tests).

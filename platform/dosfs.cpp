@@ -1,0 +1,981 @@
+#include "platform/dosfs.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <numeric>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "platform/cp932.h"
+#include "platform/machine.h"
+#include "platform/vberror.h"
+
+namespace dosfs {
+namespace {
+
+using machine::Drive;
+
+// Characters DOS refuses in a file name (besides control characters and DEL).
+constexpr std::string_view kForbidden = "\"*+,/:;<=>?[\\]| ";
+constexpr const char* kAttrXattr = "user.DOSATTRIB";
+
+bool IsForbidden(unsigned char c) { return c < 0x20 || c == 0x7F || kForbidden.find(static_cast<char>(c)) != std::string_view::npos; }
+
+bool IsAscii(std::string_view s) {
+  for (unsigned char c : s)
+    if (c >= 0x80) return false;
+  return true;
+}
+
+bool IsValidUtf8(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    size_t n;
+    uint32_t cp;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if ((c & 0xE0) == 0xC0) {
+      n = 2;
+      cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+      n = 3;
+      cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+      n = 4;
+      cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + n > s.size()) return false;
+    for (size_t k = 1; k < n; ++k) {
+      unsigned char t = static_cast<unsigned char>(s[i + k]);
+      if ((t & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (t & 0x3F);
+    }
+    if ((n == 2 && cp < 0x80) || (n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+      return false;
+    i += n;
+  }
+  return true;
+}
+
+// Width in bytes of the CP932 character at s[i] (0 when it is not a valid character).
+size_t Cp932CharWidth(std::string_view s, size_t i) {
+  unsigned char c = static_cast<unsigned char>(s[i]);
+  if (cp932::IsLeadByte(c)) {
+    if (i + 1 >= s.size()) return 0;
+    unsigned char t = static_cast<unsigned char>(s[i + 1]);
+    return (t >= 0x40 && t <= 0xFC && t != 0x7F) ? 2 : 0;
+  }
+  if (c >= 0x80 && !(c >= 0xA1 && c <= 0xDF)) return 0;  // only half-width katakana stand alone
+  return 1;
+}
+
+// The 8.3 test on CP932 bytes.
+bool Valid83Cp(std::string_view s) {
+  size_t base = 0, ext = 0;
+  bool dot = false;
+  size_t i = 0;
+  while (i < s.size()) {
+    if (s[i] == '.') {
+      if (dot || i == 0) return false;
+      dot = true;
+      ++i;
+      continue;
+    }
+    size_t w = Cp932CharWidth(s, i);
+    if (w == 0 || (w == 1 && IsForbidden(static_cast<unsigned char>(s[i])))) return false;
+    (dot ? ext : base) += w;
+    i += w;
+  }
+  return base >= 1 && base <= 8 && ext <= 3 && !(dot && ext == 0);
+}
+
+// Upper-cased CP932 form of a UTF-8 name: the key under which it is looked up.
+bool KeyOf(std::string_view utf8, std::string& key) {
+  if (!cp932::FromUtf8(utf8, key)) return false;
+  key = cp932::ToUpper(key);
+  return true;
+}
+
+std::string Join(const std::string& dir, std::string_view name) {
+  std::string p = dir;
+  if (p.empty() || p.back() != '/') p += '/';
+  p += name;
+  return p;
+}
+
+int64_t Nanos(const timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
+// ---------------------------------------------------------------------------------------
+// The 8.3 view of one host directory.
+//
+// Every host name gets an 8.3 name: its own name upper-cased when it already is a valid
+// 8.3 name (of two names that differ only in letter case, the one that sorts first by
+// bytes keeps it), otherwise an alias made of up to four characters of the name, "~"
+// and base-36 digits of a hash of the host name, with up to three characters of its
+// extension. The alias depends on the host name alone, so it stays the same whatever
+// else the directory holds; only when two names want the same 8.3 name does the later
+// one (by host name) probe for the next free one.
+
+struct Item {
+  std::string host;  // host name
+  std::string key;   // 8.3 name in CP932, upper case
+  std::string name;  // 8.3 name in UTF-8, upper case
+};
+
+struct Table {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  int64_t mtime = 0;
+  bool racy = false;               // changed too recently to trust the modification time
+  std::vector<Item> items;         // ascending by key
+  std::unordered_map<std::string, uint32_t> byKey;
+};
+
+// The CP932 characters of a host name from which an alias is made; a character that
+// CP932 cannot represent stands as "?", which no alias takes.
+std::vector<std::string> AliasChars(const std::string& host, const std::string* cp) {
+  std::vector<std::string> chars;
+  if (cp) {
+    for (size_t i = 0; i < cp->size();) {
+      size_t w = Cp932CharWidth(*cp, i);
+      if (w == 0) w = 1;
+      chars.emplace_back(cp->substr(i, w));
+      i += w;
+    }
+  } else if (IsValidUtf8(host)) {
+    std::string piece;
+    for (size_t i = 0; i < host.size();) {
+      unsigned char c = static_cast<unsigned char>(host[i]);
+      size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : 4;
+      if (n == 1)
+        chars.emplace_back(1, host[i]);
+      else if (cp932::FromUtf8(std::string_view(host).substr(i, n), piece))
+        chars.push_back(piece);
+      else
+        chars.emplace_back("?");
+      i += n;
+    }
+  } else {
+    for (char c : host) chars.emplace_back(1, static_cast<unsigned char>(c) < 0x80 ? c : '?');
+  }
+  return chars;
+}
+
+bool UsableInAlias(const std::string& ch) {
+  if (ch.size() == 2) return true;
+  unsigned char c = static_cast<unsigned char>(ch[0]);
+  return c != '.' && c != '~' && !IsForbidden(c) && Cp932CharWidth(ch, 0) == 1;
+}
+
+// Takes usable characters of chars[from, to) up to max bytes, upper-cased.
+std::string TakeChars(const std::vector<std::string>& chars, size_t from, size_t to, size_t max) {
+  std::string out;
+  for (size_t i = from; i < to; ++i) {
+    if (!UsableInAlias(chars[i])) continue;
+    if (out.size() + chars[i].size() > max) break;
+    out += chars[i];
+  }
+  return cp932::ToUpper(out);
+}
+
+uint64_t Fnv1a(std::string_view s) {
+  uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : s) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+// The alias of a host name at probe number k (0 first).
+std::string MakeAlias(const std::string& prefix, const std::string& ext, uint64_t hash, uint64_t k) {
+  static const char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  size_t digits = 7 - prefix.size();
+  uint64_t range = 1;
+  for (size_t i = 0; i < digits; ++i) range *= 36;
+  uint64_t v = (hash + k) % range;
+  std::string d(digits, '0');
+  for (size_t i = digits; i-- > 0;) {
+    d[i] = kDigits[v % 36];
+    v /= 36;
+  }
+  std::string alias = prefix + "~" + d;
+  if (!ext.empty()) alias += "." + ext;
+  return alias;
+}
+
+std::string Cp932ToDisplay(const std::string& cp) {
+  if (IsAscii(cp)) return cp;
+  return cp932::ToUtf8Lossy(cp);
+}
+
+std::shared_ptr<Table> BuildTable(const std::string& dir, int& err) {
+  timespec start{};
+  clock_gettime(CLOCK_REALTIME, &start);
+  DIR* d = opendir(dir.c_str());
+  if (!d) {
+    err = vberror::FromErrno(errno, true);
+    return nullptr;
+  }
+  auto t = std::make_shared<Table>();
+  struct stat st{};
+  if (fstat(dirfd(d), &st) == 0) {
+    t->dev = st.st_dev;
+    t->ino = st.st_ino;
+    t->mtime = Nanos(st.st_mtim);
+  }
+  // A change within the file system's timestamp granularity of this read would leave the
+  // modification time unchanged: such a table is used once and read again next time.
+  t->racy = t->mtime >= Nanos(start) - 50000000;
+
+  struct Raw {
+    std::string host;
+    std::string cp;    // CP932 form when the name has one
+    bool hasCp = false;
+    std::string display;
+  };
+  std::vector<Raw> raw;
+  while (dirent* e = readdir(d)) {
+    const char* n = e->d_name;
+    if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
+    Raw r;
+    r.host = n;
+    if (IsAscii(r.host)) {
+      r.cp = r.host;
+      r.hasCp = true;
+      r.display = r.host;
+    } else if (IsValidUtf8(r.host)) {
+      r.hasCp = cp932::FromUtf8(r.host, r.cp);
+      r.display = r.host;
+    } else if (cp932::ToUtf8(r.host, r.display)) {
+      r.cp = r.host;  // a name written in CP932
+      r.hasCp = true;
+    }
+    raw.push_back(std::move(r));
+  }
+  closedir(d);
+
+  std::vector<uint32_t> order(raw.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return raw[a].host < raw[b].host; });
+
+  std::vector<Item> items(raw.size());
+  std::unordered_set<std::string> taken;
+  taken.reserve(raw.size() * 2);
+  std::vector<uint32_t> needAlias;
+  for (uint32_t i : order) {
+    Raw& r = raw[i];
+    if (r.hasCp && Valid83Cp(r.cp)) {
+      std::string key = cp932::ToUpper(r.cp);
+      if (taken.insert(key).second) {
+        items[i] = {r.host, key, cp932::ToUpperUtf8(r.display)};
+        continue;
+      }
+    }
+    needAlias.push_back(i);
+  }
+  for (uint32_t i : needAlias) {
+    Raw& r = raw[i];
+    std::vector<std::string> chars = AliasChars(r.host, r.hasCp ? &r.cp : nullptr);
+    size_t first = 0;
+    while (first < chars.size() && chars[first] == ".") ++first;  // a leading dot is no extension
+    size_t dot = chars.size();
+    for (size_t k = chars.size(); k-- > first;)
+      if (chars[k] == ".") {
+        dot = k;
+        break;
+      }
+    std::string prefix = TakeChars(chars, first, dot, 4);
+    std::string ext = dot < chars.size() ? TakeChars(chars, dot + 1, chars.size(), 3) : std::string();
+    uint64_t hash = Fnv1a(r.host);
+    std::string alias;
+    for (uint64_t k = 0;; ++k) {
+      alias = MakeAlias(prefix, ext, hash, k);
+      if (taken.insert(alias).second) break;
+    }
+    items[i] = {r.host, alias, Cp932ToDisplay(alias)};
+  }
+  std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.key < b.key; });
+  t->byKey.reserve(items.size() * 2);
+  for (uint32_t i = 0; i < items.size(); ++i) t->byKey.emplace(items[i].key, i);
+  t->items = std::move(items);
+  return t;
+}
+
+struct Cache {
+  std::mutex mutex;
+  std::unordered_map<std::string, std::shared_ptr<Table>> tables;
+};
+
+Cache& TheCache() {
+  static Cache cache;
+  return cache;
+}
+
+// The 8.3 view of a host directory, from the cache when the directory is unchanged.
+std::shared_ptr<const Table> GetTable(const std::string& dir, int& err) {
+  err = 0;
+  Cache& c = TheCache();
+  struct stat st{};
+  if (stat(dir.c_str(), &st) != 0) {
+    err = vberror::FromErrno(errno, true);
+    return nullptr;
+  }
+  {
+    std::lock_guard<std::mutex> lock(c.mutex);
+    auto it = c.tables.find(dir);
+    if (it != c.tables.end()) {
+      const Table& t = *it->second;
+      if (!t.racy && t.dev == st.st_dev && t.ino == st.st_ino && t.mtime == Nanos(st.st_mtim)) return it->second;
+    }
+  }
+  std::shared_ptr<Table> t = BuildTable(dir, err);
+  if (!t) return nullptr;
+  std::lock_guard<std::mutex> lock(c.mutex);
+  if (c.tables.size() >= 512) c.tables.clear();
+  c.tables[dir] = t;
+  return t;
+}
+
+// Forgets a directory after this layer changed it (its time may not show the change).
+void Invalidate(const std::string& dir) {
+  Cache& c = TheCache();
+  std::lock_guard<std::mutex> lock(c.mutex);
+  c.tables.erase(dir);
+}
+
+// ---------------------------------------------------------------------------------------
+// Resolution of DOS paths.
+
+struct Resolved {
+  DosPath path;
+  const Drive* drive = nullptr;
+  std::string dir;    // host directory that holds the last component (the drive root for the root)
+  std::string name;   // host name of the last component (empty for the root)
+  std::string host;   // full host path
+  bool exists = false;
+  struct stat st{};
+  std::vector<std::string> names;  // 8.3 names of the components (as given where missing)
+};
+
+bool IsRoot(const Resolved& r) { return r.path.parts.empty(); }
+bool IsDir(const Resolved& r) { return r.exists && S_ISDIR(r.st.st_mode); }
+
+int Resolve(std::string_view dos, Resolved& r) {
+  if (int e = ParsePath(dos, r.path)) return e;
+  r.drive = machine::FindDrive(r.path.drive);
+  if (!r.drive) return vberror::kDeviceUnavailable;
+  struct stat st{};
+  if (stat(r.drive->host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return vberror::kDeviceUnavailable;
+  std::string cur = r.drive->host;
+  r.dir = cur;
+  r.host = cur;
+  r.exists = true;
+  r.st = st;
+  const auto& parts = r.path.parts;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    bool last = i + 1 == parts.size();
+    int err = 0;
+    auto table = GetTable(cur, err);
+    if (!table) return err ? err : vberror::kPathNotFound;
+    std::string key;
+    if (!KeyOf(parts[i], key)) return vberror::kBadFileName;
+    auto it = table->byKey.find(key);
+    r.dir = cur;
+    if (it == table->byKey.end()) {
+      if (!last) return vberror::kPathNotFound;
+      r.name = parts[i];
+      r.host = Join(cur, r.name);
+      r.names.push_back(parts[i]);
+      r.exists = false;
+      r.st = {};
+      return 0;
+    }
+    const Item& item = table->items[it->second];
+    r.name = item.host;
+    r.host = Join(cur, item.host);
+    r.names.push_back(item.name);
+    if (stat(r.host.c_str(), &r.st) != 0 && lstat(r.host.c_str(), &r.st) != 0) {
+      // Listed a moment ago but gone now.
+      if (!last) return vberror::kPathNotFound;
+      r.exists = false;
+      r.st = {};
+      return 0;
+    }
+    if (!last && !S_ISDIR(r.st.st_mode)) return vberror::kPathNotFound;
+    cur = r.host;
+  }
+  return 0;
+}
+
+// The attribute bits of a host entry.
+int AttrOf(const std::string& host, const std::string& hostName, const struct stat& st) {
+  int attr = 0;
+  bool dir = S_ISDIR(st.st_mode);
+  if (dir) attr |= ATTR_DIRECTORY;
+  if (!(st.st_mode & S_IWUSR)) attr |= ATTR_READONLY;
+  char buf[64];
+  ssize_t n = getxattr(host.c_str(), kAttrXattr, buf, sizeof buf - 1);
+  if (n > 0) {
+    buf[n] = 0;
+    attr |= static_cast<int>(std::strtoul(buf, nullptr, 16)) & (ATTR_HIDDEN | ATTR_SYSTEM | ATTR_ARCHIVE);
+  } else {
+    if (!dir) attr |= ATTR_ARCHIVE;
+    if (!hostName.empty() && hostName[0] == '.') attr |= ATTR_HIDDEN;
+  }
+  return attr;
+}
+
+bool ReadOnly(const struct stat& st) { return !(st.st_mode & S_IWUSR); }
+
+// False when the entry has gone since the directory was read.
+bool FillEntry(const std::string& dir, const Item& item, Entry& e) {
+  std::string host = Join(dir, item.host);
+  struct stat st{};
+  if (stat(host.c_str(), &st) != 0 && lstat(host.c_str(), &st) != 0) return false;  // a dangling link is a file
+  e.name = item.name;
+  e.hostName = item.host;
+  e.attr = AttrOf(host, item.host, st);
+  e.size = S_ISDIR(st.st_mode) ? 0 : static_cast<int64_t>(st.st_size);
+  e.mtime = st.st_mtime;
+  return true;
+}
+
+// A directory to list: 0, or 76 when it is missing or a file.
+int ResolveDirectory(std::string_view dos, Resolved& r) {
+  if (int e = Resolve(dos, r)) return e;
+  if (!IsDir(r)) return vberror::kPathNotFound;
+  return 0;
+}
+
+std::string DosOf(const Resolved& r) {
+  std::string s(1, r.path.drive);
+  s += ":\\";
+  for (size_t i = 0; i < r.names.size(); ++i) {
+    if (i) s += '\\';
+    s += r.names[i];
+  }
+  return s;
+}
+
+// Copies the open file in to out; 0 or an error number.
+int CopyData(int in, int out) {
+  bool fallback = false;
+  bool any = false;
+  while (!fallback) {
+    ssize_t n = copy_file_range(in, nullptr, out, nullptr, size_t{1} << 30, 0);
+    if (n > 0) {
+      any = true;
+      continue;
+    }
+    if (n == 0) {
+      if (any) return 0;
+      fallback = true;  // some file systems report no data where there is some (/proc)
+      break;
+    }
+    if (!any && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF)) {
+      fallback = true;
+      break;
+    }
+    return vberror::FromErrno(errno);
+  }
+  std::vector<char> buf(1 << 20);
+  for (;;) {
+    ssize_t n = read(in, buf.data(), buf.size());
+    if (n == 0) return 0;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return vberror::FromErrno(errno);
+    }
+    for (ssize_t done = 0; done < n;) {
+      ssize_t w = write(out, buf.data() + done, static_cast<size_t>(n - done));
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        return vberror::FromErrno(errno);
+      }
+      done += w;
+    }
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+
+std::string DosPath::ToString() const {
+  std::string s(1, drive);
+  s += ":\\";
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i) s += '\\';
+    s += parts[i];
+  }
+  return s;
+}
+
+int ParsePath(std::string_view dos, DosPath& out) {
+  out = DosPath{};
+  if (dos.size() < 2 || dos[1] != ':') return vberror::kBadFileName;
+  char d = dos[0];
+  if (d >= 'a' && d <= 'z') d = static_cast<char>(d - 'a' + 'A');
+  if (d < 'A' || d > 'Z') return vberror::kBadFileName;
+  if (!machine::FindDrive(d)) return vberror::kDeviceUnavailable;
+  std::string_view rest = dos.substr(2);
+  size_t i = (!rest.empty() && (rest[0] == '\\' || rest[0] == '/')) ? 1 : 0;
+  std::vector<std::string> parts;
+  std::string cp;
+  while (i < rest.size()) {
+    size_t j = rest.find_first_of("\\/", i);
+    if (j == std::string_view::npos) j = rest.size();
+    std::string_view comp = rest.substr(i, j - i);
+    if (comp.empty()) return vberror::kBadFileName;  // "\\" inside a path
+    if (comp == "..") {
+      if (parts.empty()) return vberror::kPathNotFound;  // never above the root
+      parts.pop_back();
+    } else if (comp != ".") {
+      if (!cp932::FromUtf8(comp, cp) || !Valid83Cp(cp)) return vberror::kBadFileName;
+      parts.emplace_back(comp);
+    }
+    i = j + 1;  // a single trailing separator ends the path
+  }
+  out.drive = d;
+  out.parts = std::move(parts);
+  return 0;
+}
+
+std::string Normalize(std::string_view dos) {
+  DosPath p;
+  if (ParsePath(dos, p) != 0) return std::string(dos);
+  return p.ToString();
+}
+
+bool IsValid83(std::string_view name) {
+  std::string cp;
+  return cp932::FromUtf8(name, cp) && Valid83Cp(cp);
+}
+
+int ToHost(std::string_view dos, std::string& host) {
+  Resolved r;
+  if (int e = Resolve(dos, r)) return e;
+  host = r.host;
+  return 0;
+}
+
+int CanonicalPath(std::string_view dos, std::string& out) {
+  Resolved r;
+  if (int e = Resolve(dos, r)) return e;
+  out = DosOf(r);
+  return 0;
+}
+
+int HostToDos(const std::string& hostPath, std::string& dos) {
+  char* real = realpath(hostPath.c_str(), nullptr);
+  if (!real) return vberror::kPathNotFound;
+  std::string path = real;
+  free(real);
+  const Drive* best = nullptr;
+  std::string bestRoot;
+  for (const Drive& d : machine::Current().drives) {
+    char* root = realpath(d.host.c_str(), nullptr);
+    if (!root) continue;
+    std::string r = root;
+    free(root);
+    bool inside = path == r || (path.size() > r.size() && path.compare(0, r.size(), r) == 0 &&
+                                (r.back() == '/' || path[r.size()] == '/'));
+    if (inside && (!best || r.size() > bestRoot.size())) {
+      best = &d;
+      bestRoot = r;
+    }
+  }
+  if (!best) return vberror::kPathNotFound;
+  std::string out(1, best->letter);
+  out += ":\\";
+  std::string cur = bestRoot;
+  size_t i = bestRoot.size();
+  bool first = true;
+  while (i < path.size()) {
+    while (i < path.size() && path[i] == '/') ++i;
+    if (i >= path.size()) break;
+    size_t j = path.find('/', i);
+    if (j == std::string::npos) j = path.size();
+    std::string comp = path.substr(i, j - i);
+    int err = 0;
+    auto table = GetTable(cur, err);
+    if (!table) return vberror::kPathNotFound;
+    auto it = std::find_if(table->items.begin(), table->items.end(), [&](const Item& x) { return x.host == comp; });
+    if (it == table->items.end()) return vberror::kPathNotFound;
+    if (!first) out += '\\';
+    out += it->name;
+    first = false;
+    cur = Join(cur, comp);
+    i = j;
+  }
+  dos = out;
+  return 0;
+}
+
+void ClearCache() {
+  Cache& c = TheCache();
+  std::lock_guard<std::mutex> lock(c.mutex);
+  c.tables.clear();
+}
+
+int ListDirectory(std::string_view dosDir, std::vector<Entry>& out) {
+  out.clear();
+  Resolved r;
+  if (int e = ResolveDirectory(dosDir, r)) return e;
+  int err = 0;
+  auto table = GetTable(r.host, err);
+  if (!table) return err;
+  out.resize(table->items.size());
+  size_t n = 0;
+  for (const Item& item : table->items)
+    if (FillEntry(r.host, item, out[n])) ++n;
+  out.resize(n);
+  return 0;
+}
+
+int OpenFile(std::string_view dosPath, int mode) {
+  if (!(mode & OF_EXIST)) return -1;
+  return FileExists(dosPath) ? 1 : -1;
+}
+
+bool FileExists(std::string_view dosPath) {
+  Resolved r;
+  return Resolve(dosPath, r) == 0 && r.exists && !S_ISDIR(r.st.st_mode);
+}
+
+bool DirectoryExists(std::string_view dosPath) {
+  Resolved r;
+  return Resolve(dosPath, r) == 0 && IsDir(r);
+}
+
+int CopyFile(std::string_view from, std::string_view to) {
+  Resolved s;
+  if (int e = Resolve(from, s)) return e;
+  if (!s.exists) return vberror::kFileNotFound;
+  if (S_ISDIR(s.st.st_mode)) return vberror::kPathFileAccess;
+  Resolved t;
+  if (int e = Resolve(to, t)) return e;
+  if (IsRoot(t)) return vberror::kPathFileAccess;
+  if (t.exists) {
+    if (S_ISDIR(t.st.st_mode)) return vberror::kPathFileAccess;
+    if (t.st.st_dev == s.st.st_dev && t.st.st_ino == s.st.st_ino) return vberror::kPathFileAccess;  // onto itself
+    if (ReadOnly(t.st)) return vberror::kPathFileAccess;
+  }
+  int in = open(s.host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return vberror::FromErrno(errno);
+  posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
+  struct stat st{};
+  if (fstat(in, &st) != 0) {
+    int e = vberror::FromErrno(errno);
+    close(in);
+    return e;
+  }
+  // The copy goes to a new file beside the target and replaces it only when complete.
+  std::string tmp = Join(t.dir, ".folvane-copy-XXXXXX");
+  int out = mkostemp(tmp.data(), O_CLOEXEC);
+  if (out < 0) {
+    int e = vberror::FromErrno(errno);
+    close(in);
+    return e;
+  }
+  int e = CopyData(in, out);
+  close(in);
+  if (e == 0) {
+    fchmod(out, (st.st_mode & 0777) | S_IWUSR);
+    timespec times[2] = {st.st_atim, st.st_mtim};  // the copy keeps the source's date
+    futimens(out, times);
+  }
+  if (close(out) != 0 && e == 0) e = vberror::FromErrno(errno);
+  if (e == 0 && rename(tmp.c_str(), t.host.c_str()) != 0) e = vberror::FromErrno(errno);
+  if (e != 0) unlink(tmp.c_str());
+  Invalidate(t.dir);
+  return e;
+}
+
+int DeleteFile(std::string_view path) {
+  Resolved r;
+  if (int e = Resolve(path, r)) return e;
+  if (!r.exists) return vberror::kFileNotFound;
+  if (S_ISDIR(r.st.st_mode) || ReadOnly(r.st)) return vberror::kPathFileAccess;
+  if (unlink(r.host.c_str()) != 0) return vberror::FromErrno(errno);
+  Invalidate(r.dir);
+  return 0;
+}
+
+int RenameFile(std::string_view from, std::string_view to) {
+  Resolved s;
+  if (int e = Resolve(from, s)) return e;
+  Resolved t;
+  if (int e = Resolve(to, t)) return e;
+  if (s.path.drive != t.path.drive) return vberror::kRenameAcrossDrives;
+  if (!s.exists) return vberror::kFileNotFound;
+  if (IsRoot(s) || IsRoot(t)) return vberror::kPathFileAccess;
+  if (t.exists) return vberror::kFileExists;  // also the entry itself under another spelling
+  if (S_ISDIR(s.st.st_mode)) {
+    // A directory cannot move into itself.
+    const auto& a = s.path.parts;
+    const auto& b = t.path.parts;
+    if (b.size() > a.size() &&
+        std::equal(a.begin(), a.end(), b.begin(), [](const std::string& x, const std::string& y) {
+          return cp932::EqualNoCaseUtf8(x, y);
+        }))
+      return vberror::kPathFileAccess;
+  }
+  if (renameat2(AT_FDCWD, s.host.c_str(), AT_FDCWD, t.host.c_str(), RENAME_NOREPLACE) != 0) {
+    int err = errno;
+    if (err != EINVAL && err != ENOSYS && err != ENOTSUP) return vberror::FromErrno(err);
+    if (access(t.host.c_str(), F_OK) == 0) return vberror::kFileExists;
+    if (rename(s.host.c_str(), t.host.c_str()) != 0) return vberror::FromErrno(errno);
+  }
+  Invalidate(s.dir);
+  Invalidate(t.dir);
+  if (S_ISDIR(s.st.st_mode)) Invalidate(s.host);
+  return 0;
+}
+
+int MakeDirectory(std::string_view path) {
+  Resolved r;
+  if (int e = Resolve(path, r)) return e;
+  if (IsRoot(r) || r.exists) return vberror::kPathFileAccess;
+  if (mkdir(r.host.c_str(), 0777) != 0) return vberror::FromErrno(errno, true);
+  Invalidate(r.dir);
+  return 0;
+}
+
+int RemoveDirectory(std::string_view path) {
+  Resolved r;
+  if (int e = Resolve(path, r)) return e;
+  if (!IsDir(r)) return vberror::kPathNotFound;
+  if (IsRoot(r) || ReadOnly(r.st)) return vberror::kPathFileAccess;
+  if (rmdir(r.host.c_str()) != 0) return vberror::FromErrno(errno, true);
+  Invalidate(r.dir);
+  Invalidate(r.host);
+  return 0;
+}
+
+int GetAttr(std::string_view path, int& attr) {
+  Resolved r;
+  if (int e = Resolve(path, r)) return e;
+  if (!r.exists) return vberror::kFileNotFound;
+  attr = IsRoot(r) ? ATTR_DIRECTORY : AttrOf(r.host, r.name, r.st);
+  return 0;
+}
+
+int SetAttr(std::string_view path, int attr) {
+  Resolved r;
+  if (int e = Resolve(path, r)) return e;
+  if (!r.exists) return vberror::kFileNotFound;
+  if (IsRoot(r)) return vberror::kPathFileAccess;
+  int keep = attr & (ATTR_HIDDEN | ATTR_SYSTEM | ATTR_ARCHIVE);
+  char buf[16];
+  int n = std::snprintf(buf, sizeof buf, "0x%x", keep);
+  if (setxattr(r.host.c_str(), kAttrXattr, buf, static_cast<size_t>(n), 0) != 0) {
+    int err = errno;
+    // A file system without extended attributes can still keep what needs no attribute.
+    int plain = AttrOf(r.host, r.name, r.st) & (ATTR_HIDDEN | ATTR_SYSTEM | ATTR_ARCHIVE);
+    if (!((err == ENOTSUP || err == EOPNOTSUPP) && plain == keep)) return vberror::FromErrno(err);
+  }
+  mode_t mode = r.st.st_mode & 07777;
+  mode_t want = (attr & ATTR_READONLY) ? (mode & ~static_cast<mode_t>(0222)) : (mode | S_IWUSR);
+  if (want != mode && chmod(r.host.c_str(), want) != 0) return vberror::FromErrno(errno);
+  return 0;
+}
+
+int FileLength(std::string_view path, int64_t& size) {
+  Resolved r;
+  if (int e = Resolve(path, r)) return e;
+  if (!r.exists) return vberror::kFileNotFound;
+  size = S_ISDIR(r.st.st_mode) ? 0 : static_cast<int64_t>(r.st.st_size);
+  return 0;
+}
+
+int FileDateTime(std::string_view path, time_t& mtime) {
+  Resolved r;
+  if (int e = Resolve(path, r)) return e;
+  if (!r.exists) return vberror::kFileNotFound;
+  mtime = r.st.st_mtime;
+  return 0;
+}
+
+int ReadFileBytes(std::string_view path, std::string& bytes, int64_t maxBytes, int64_t* size) {
+  bytes.clear();
+  Resolved r;
+  if (int e = Resolve(path, r)) return e;
+  if (!r.exists) return vberror::kFileNotFound;
+  if (S_ISDIR(r.st.st_mode)) return vberror::kPathFileAccess;
+  int fd = open(r.host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return vberror::FromErrno(errno);
+  struct stat st{};
+  fstat(fd, &st);
+  if (size) *size = st.st_size;
+  std::string data;
+  size_t want = maxBytes < 0 ? SIZE_MAX : static_cast<size_t>(maxBytes);
+  char buf[65536];
+  while (data.size() < want) {
+    ssize_t n = read(fd, buf, std::min(sizeof buf, want - data.size()));
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int e = vberror::FromErrno(errno);
+      close(fd);
+      return e;
+    }
+    data.append(buf, static_cast<size_t>(n));
+  }
+  close(fd);
+  bytes = std::move(data);
+  return 0;
+}
+
+int TextReader::Open(std::string_view path) {
+  pos_ = 0;
+  return ReadFileBytes(path, data_);
+}
+
+bool TextReader::Eof() const { return pos_ >= data_.size(); }
+
+bool TextReader::ReadLine(std::string& line) {
+  line.clear();
+  if (Eof()) return false;
+  size_t nl = data_.find('\n', pos_);
+  size_t end = nl == std::string::npos ? data_.size() : nl;
+  size_t stop = (end > pos_ && data_[end - 1] == '\r') ? end - 1 : end;
+  line = cp932::ToUtf8Lossy(std::string_view(data_).substr(pos_, stop - pos_));
+  pos_ = nl == std::string::npos ? data_.size() : nl + 1;
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------
+
+int DirListing::SetPath(std::string_view dos) {
+  Resolved r;
+  if (int e = ResolveDirectory(dos, r)) return e;
+  path_ = DosOf(r);
+  return Refresh();
+}
+
+int DirListing::Refresh() {
+  ancestors_.clear();
+  subdirs_.clear();
+  Resolved r;
+  if (int e = ResolveDirectory(path_, r)) return e;
+  path_ = DosOf(r);
+  std::string p = path_;
+  for (;;) {
+    ancestors_.push_back(p);
+    if (p.size() <= 3) break;  // "C:\"
+    size_t cut = p.rfind('\\');
+    p = cut == 2 ? p.substr(0, 3) : p.substr(0, cut);
+  }
+  std::vector<Entry> entries;
+  if (int e = ListDirectory(path_, entries)) return e;
+  std::string prefix = path_.size() == 3 ? path_ : path_ + "\\";
+  for (const Entry& e : entries)
+    if ((e.attr & ATTR_DIRECTORY) && !(e.attr & (ATTR_HIDDEN | ATTR_SYSTEM))) subdirs_.push_back(prefix + e.name);
+  return 0;
+}
+
+std::string DirListing::List(int index) const {
+  if (index < 0) {
+    size_t k = static_cast<size_t>(-(index + 1));
+    return k < ancestors_.size() ? ancestors_[k] : std::string();
+  }
+  return static_cast<size_t>(index) < subdirs_.size() ? subdirs_[index] : std::string();
+}
+
+const std::string& FileListing::Pattern() {
+  static const std::string pattern = "*.*";
+  return pattern;
+}
+
+int FileListing::SetPath(std::string_view dos) {
+  Resolved r;
+  if (int e = ResolveDirectory(dos, r)) return e;
+  path_ = DosOf(r);
+  return Refresh();
+}
+
+int FileListing::Refresh() {
+  files_.clear();
+  std::vector<Entry> entries;
+  if (int e = ListDirectory(path_, entries)) return e;
+  for (Entry& e : entries) {
+    if (e.attr & ATTR_DIRECTORY) continue;
+    if ((e.attr & ATTR_HIDDEN) && !hidden_) continue;
+    if ((e.attr & ATTR_SYSTEM) && !system_) continue;
+    files_.push_back(std::move(e));
+  }
+  return 0;
+}
+
+void DriveListing::Refresh() {
+  entries_.clear();
+  letters_.clear();
+  for (const machine::Drive& d : machine::Current().drives) {
+    std::string s(1, static_cast<char>(d.letter - 'A' + 'a'));
+    s += ':';
+    if (!d.cdrom) {
+      if (d.type == machine::DRIVE_REMOTE && !d.remoteName.empty())
+        s += " " + d.remoteName;
+      else if (!d.label.empty() && DriveReady(d.letter) == 0)
+        s += " [" + d.label + "]";
+    }
+    entries_.push_back(s);
+    letters_.push_back(d.letter);
+  }
+  if (std::find(letters_.begin(), letters_.end(), drive_) == letters_.end()) {
+    const std::string& prog = machine::Current().programDir;
+    char want = prog.empty() ? 0 : prog[0];
+    if (want >= 'a' && want <= 'z') want = static_cast<char>(want - 'a' + 'A');
+    drive_ = std::find(letters_.begin(), letters_.end(), want) != letters_.end() ? want
+             : letters_.empty()                                                  ? 0
+                                                                                 : letters_[0];
+  }
+}
+
+int DriveListing::SetDrive(char letter) {
+  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  if (int e = DriveReady(letter)) return e;
+  drive_ = letter;
+  Refresh();
+  return 0;
+}
+
+int DriveListing::ListIndex() const {
+  auto it = std::find(letters_.begin(), letters_.end(), drive_);
+  return it == letters_.end() ? -1 : static_cast<int>(it - letters_.begin());
+}
+
+int GetDriveType(int drive) {
+  if (drive < 0 || drive > 25) return machine::DRIVE_NONE;
+  const machine::Drive* d = machine::FindDrive(static_cast<char>('A' + drive));
+  if (!d) return machine::DRIVE_NONE;
+  return d->cdrom ? machine::DRIVE_REMOTE : d->type;
+}
+
+int DriveReady(char letter) {
+  const Drive* d = machine::FindDrive(letter);
+  if (!d) return vberror::kDeviceUnavailable;
+  struct stat st{};
+  if (stat(d->host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return vberror::kDeviceUnavailable;
+  return 0;
+}
+
+}  // namespace dosfs

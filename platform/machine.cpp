@@ -1,0 +1,279 @@
+#include "platform/machine.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <mutex>
+
+#include "platform/cp932.h"
+#include "platform/dosfs.h"
+#include "platform/profile.h"
+
+namespace machine {
+namespace {
+
+namespace fs = std::filesystem;
+
+Machine& TheMachine() {
+  static Machine m;
+  return m;
+}
+
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? std::string(v) : std::string();
+}
+
+std::string HomeDir() {
+  std::string home = Env("HOME");
+  if (!home.empty()) return home;
+  if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
+  return "/";
+}
+
+// "~" is the home directory, a relative path lies in the machine directory.
+std::string HostPathOf(const std::string& value, const std::string& machineDir) {
+  if (value == "~") return HomeDir();
+  if (value.rfind("~/", 0) == 0) return (fs::path(HomeDir()) / value.substr(2)).lexically_normal().string();
+  fs::path p(value);
+  if (p.is_relative()) p = fs::path(machineDir) / p;
+  std::string s = p.lexically_normal().string();
+  while (s.size() > 1 && s.back() == '/') s.pop_back();
+  return s;
+}
+
+// The inverse, for writing the drive table.
+std::string IniPathOf(const std::string& host, const std::string& machineDir) {
+  fs::path h = fs::path(host).lexically_normal();
+  if (h == fs::path(HomeDir()).lexically_normal()) return "~";
+  fs::path rel = h.lexically_relative(fs::path(machineDir).lexically_normal());
+  if (!rel.empty() && *rel.begin() != ".." && rel != ".") return rel.string();
+  return h.string();
+}
+
+const char* TypeName(const Drive& d) {
+  if (d.cdrom) return "cdrom";
+  switch (d.type) {
+    case DRIVE_REMOVABLE: return "removable";
+    case DRIVE_REMOTE: return "remote";
+    default: return "fixed";
+  }
+}
+
+std::string Read(const char* section, const char* key, const char* def, const std::string& file) {
+  std::string out;
+  profile::GetHostProfileString(section, key, def, out, 1024, file);
+  return out;
+}
+
+// A directory setting as a DOS path: backslashes, upper-case drive, no trailing
+// backslash except at the root.
+std::string DosDir(std::string value, const std::string& def) {
+  if (value.empty()) return def;
+  for (char& c : value)
+    if (c == '/') c = '\\';
+  if (value.size() >= 2 && value[1] == ':' && value[0] >= 'a' && value[0] <= 'z')
+    value[0] = static_cast<char>(value[0] - 'a' + 'A');
+  while (value.size() > 3 && value.back() == '\\') value.pop_back();
+  return value;
+}
+
+bool Fail(std::string* error, const std::string& text) {
+  if (error) *error = text;
+  return false;
+}
+
+// Copies the resource tree into the machine directory, keeping files that are there.
+// ".keep" files only hold empty folders in the source tree and are not copied.
+bool CopyTree(const fs::path& from, const fs::path& to, std::string* error) {
+  std::error_code ec;
+  fs::create_directories(to, ec);
+  if (ec) return Fail(error, "マシン ディレクトリを作成できません: " + to.string() + " (" + ec.message() + ")");
+  for (auto it = fs::recursive_directory_iterator(from, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    fs::path rel = it->path().lexically_relative(from);
+    fs::path target = to / rel;
+    if (it->is_directory()) {
+      fs::create_directories(target, ec);
+    } else if (it->path().filename() != ".keep") {
+      fs::copy_file(it->path(), target, fs::copy_options::skip_existing, ec);
+    }
+    if (ec) break;
+  }
+  if (ec) return Fail(error, "マシンのファイルを作成できません: " + to.string() + " (" + ec.message() + ")");
+  return true;
+}
+
+// The machine a new machine directory gets.
+Machine DefaultMachine(const std::string& dir) {
+  Machine m;
+  m.dir = dir;
+  Drive c;
+  c.letter = 'C';
+  c.host = (fs::path(dir) / "drive_c").string();
+  c.label = "FOLVANE";
+  Drive h;
+  h.letter = 'H';
+  h.host = HomeDir();
+  h.label = "HOME";
+  m.drives = {c, h};
+  return m;
+}
+
+}  // namespace
+
+std::string DefaultMachineDir() {
+  std::string v = Env("FOLVANE_MACHINE");
+  if (!v.empty()) return v;
+  std::string data = Env("XDG_DATA_HOME");
+  if (data.empty() || data[0] != '/') data = HomeDir() + "/.local/share";
+  return data + "/folvane";
+}
+
+bool SaveMachine(const Machine& m, std::string* error) {
+  std::string text =
+      "; Folvane machine: the drive table and the directories of this PC.\r\n"
+      "; Path= is relative to this directory, absolute, or ~ for the home directory.\r\n"
+      "; Type= removable, fixed, remote or cdrom.\r\n"
+      "[Machine]\r\n";
+  text += "Windows=" + m.windowsDir + "\r\n";
+  text += "System=" + m.systemDir + "\r\n";
+  text += "Program=" + m.programDir + "\r\n";
+  for (const Drive& d : m.drives) {
+    text += "\r\n[Drive ";
+    text += d.letter;
+    text += "]\r\n";
+    text += "Path=" + IniPathOf(d.host, m.dir) + "\r\n";
+    text += std::string("Type=") + TypeName(d) + "\r\n";
+    if (!d.label.empty()) text += "Label=" + d.label + "\r\n";
+    if (!d.remoteName.empty()) text += "Remote=" + d.remoteName + "\r\n";
+  }
+  std::string bytes;
+  if (!cp932::FromUtf8(text, bytes)) return Fail(error, "MACHINE.INI に書けない文字があります");
+  std::string file = (fs::path(m.dir) / "MACHINE.INI").string();
+  std::string tmp = file + ".XXXXXX";
+  int fd = mkostemp(tmp.data(), O_CLOEXEC);
+  if (fd < 0) return Fail(error, "MACHINE.INI を書き込めません: " + file + " (" + std::strerror(errno) + ")");
+  bool ok = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  fchmod(fd, 0644);
+  ok = close(fd) == 0 && ok;
+  if (!ok || rename(tmp.c_str(), file.c_str()) != 0) {
+    unlink(tmp.c_str());
+    return Fail(error, "MACHINE.INI を書き込めません: " + file);
+  }
+  return true;
+}
+
+bool ReadMachine(const std::string& dir, Machine& m, std::string* error) {
+  std::string file = (fs::path(dir) / "MACHINE.INI").string();
+  if (access(file.c_str(), R_OK) != 0)
+    return Fail(error, "MACHINE.INI を読み込めません: " + file + " (" + std::strerror(errno) + ")");
+  Machine out;
+  out.dir = fs::absolute(fs::path(dir)).lexically_normal().string();
+  while (out.dir.size() > 1 && out.dir.back() == '/') out.dir.pop_back();
+  out.windowsDir = DosDir(Read("Machine", "Windows", "", file), out.windowsDir);
+  out.systemDir = DosDir(Read("Machine", "System", "", file), out.systemDir);
+  out.programDir = DosDir(Read("Machine", "Program", "", file), out.programDir);
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    std::string section = std::string("Drive ") + letter;
+    std::string path = Read(section.c_str(), "Path", "", file);
+    if (path.empty()) continue;
+    Drive d;
+    d.letter = letter;
+    d.host = HostPathOf(path, out.dir);
+    std::string type = Read(section.c_str(), "Type", "fixed", file);
+    if (cp932::EqualNoCaseUtf8(type, "removable")) {
+      d.type = DRIVE_REMOVABLE;
+    } else if (cp932::EqualNoCaseUtf8(type, "remote")) {
+      d.type = DRIVE_REMOTE;
+    } else if (cp932::EqualNoCaseUtf8(type, "cdrom")) {
+      d.type = DRIVE_REMOTE;
+      d.cdrom = true;
+    }
+    d.label = Read(section.c_str(), "Label", "", file);
+    d.remoteName = Read(section.c_str(), "Remote", "", file);
+    out.drives.push_back(d);
+  }
+  if (out.drives.empty()) return Fail(error, "MACHINE.INI にドライブがありません: " + file);
+  m = std::move(out);
+  return true;
+}
+
+bool OpenMachine(const std::string& dir, const std::string& resourceDir, std::string* error) {
+  std::string file = (fs::path(dir) / "MACHINE.INI").string();
+  if (access(file.c_str(), F_OK) != 0) {
+    fs::path from = fs::path(resourceDir) / "machine";
+    std::error_code ec;
+    if (!fs::is_directory(from, ec)) return Fail(error, "マシンの元になるファイルがありません: " + from.string());
+    if (!CopyTree(from, dir, error)) return false;
+    if (!SaveMachine(DefaultMachine(dir), error)) return false;
+  }
+  Machine m;
+  if (!ReadMachine(dir, m, error)) return false;
+  SetCurrent(m);
+  return true;
+}
+
+const Machine& Current() { return TheMachine(); }
+
+void SetCurrent(const Machine& m) { TheMachine() = m; }
+
+const Drive* FindDrive(char letter) {
+  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  for (const Drive& d : TheMachine().drives)
+    if (d.letter == letter) return &d;
+  return nullptr;
+}
+
+std::string GetWindowsDirectory() { return TheMachine().windowsDir; }
+
+std::string GetSystemDirectory() { return TheMachine().systemDir; }
+
+std::string ProgramDirectory(const std::string& executableHostPath) {
+  const Machine& m = TheMachine();
+  std::error_code ec;
+  fs::path exeDir = fs::weakly_canonical(fs::path(executableHostPath), ec).parent_path();
+  fs::path machineDir = fs::weakly_canonical(fs::path(m.dir), ec);
+  if (!m.dir.empty() && !exeDir.empty()) {
+    fs::path rel = exeDir.lexically_relative(machineDir);
+    bool inside = !rel.empty() && *rel.begin() != "..";
+    std::string dos;
+    if (inside && dosfs::HostToDos(exeDir.string(), dos) == 0) {
+      if (dos.size() > 3 && dos.back() == '\\') dos.pop_back();
+      return dos;
+    }
+  }
+  return m.programDir;
+}
+
+bool AnotherInstanceRunning(const std::string& machineDir) {
+  // The lock is an open file description held until the process ends: the kernel
+  // releases it when the process goes, however it goes.
+  static std::mutex mutex;
+  static std::map<std::string, int> held;
+  std::lock_guard<std::mutex> lock(mutex);
+  std::error_code ec;
+  std::string key = fs::weakly_canonical(fs::path(machineDir), ec).string();
+  if (key.empty()) key = machineDir;
+  if (held.count(key)) return false;
+  std::string file = (fs::path(machineDir) / "FOLVANE.LCK").string();
+  int fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return false;  // no lock can be taken: do not keep the user out
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    bool busy = errno == EWOULDBLOCK;
+    close(fd);
+    return busy;
+  }
+  held[key] = fd;
+  return false;
+}
+
+}  // namespace machine

@@ -1,0 +1,43 @@
+// Profile files addressed by DOS path: a bare file name means the Windows directory,
+// WIN.INI is the machine's shell profile.
+#include <string_view>
+
+#include "platform/dosfs.h"
+#include "platform/machine.h"
+#include "platform/profile.h"
+
+namespace profile {
+namespace {
+
+// The host path of a profile file; false when the DOS path cannot be resolved.
+bool HostFile(const std::string& file, std::string& host) {
+  if (file.empty()) return false;
+  std::string dos = file;
+  if (file.find_first_of(":\\/") == std::string::npos) dos = machine::GetWindowsDirectory() + "\\" + file;
+  return dosfs::ToHost(dos, host) == 0;
+}
+
+}  // namespace
+
+int GetPrivateProfileString(const char* section, const char* key, const char* def, std::string& out, int size,
+                            const std::string& file) {
+  std::string host;
+  if (!HostFile(file, host)) host.clear();  // no file: the default
+  return GetHostProfileString(section, key, def, out, size, host);
+}
+
+int WritePrivateProfileString(const char* section, const char* key, const char* value, const std::string& file) {
+  std::string host;
+  if (!HostFile(file, host)) return 0;
+  return WriteHostProfileString(section, key, value, host);
+}
+
+int GetProfileString(const char* section, const char* key, const char* def, std::string& out, int size) {
+  return GetPrivateProfileString(section, key, def, out, size, "WIN.INI");
+}
+
+int WriteProfileString(const char* section, const char* key, const char* value) {
+  return WritePrivateProfileString(section, key, value, "WIN.INI");
+}
+
+}  // namespace profile
