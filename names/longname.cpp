@@ -1,0 +1,104 @@
+#include "names/longname.h"
+
+#include "platform/dosfs.h"
+#include "platform/profile.h"
+#include "platform/winapi.h"
+
+namespace names {
+namespace {
+
+std::string& Settings() {
+  static std::string file;
+  return file;
+}
+std::string& Current() {
+  static std::string file;
+  return file;
+}
+
+// Read through a buffer of 512 characters with a limit of 500: at most 499 bytes.
+constexpr int kReadLimit = 500;
+
+struct MapLocation {
+  std::string file;
+  std::string section;
+};
+
+// Trailing blanks go, then one trailing backslash unless the text is a drive root
+// (C:\); a drive root always keeps (or gets) its backslash.
+std::string NormalizeDirectory(std::string dir) {
+  while (!dir.empty() && dir.back() == ' ') dir.pop_back();
+  if (dir.size() == 2 && dir[1] == ':') {
+    dir += '\\';
+  } else if (dir.size() > 3 && dir.back() == '\\') {
+    dir.pop_back();
+  }
+  return dir;
+}
+
+// The drive map at the directory's drive root when it exists, else the central map.
+MapLocation ChooseMap(const std::string& directory) {
+  std::string dir = NormalizeDirectory(directory);
+  if (dir.size() >= 3 && dir[1] == ':') {
+    std::string candidate = dir.substr(0, 3) + "FOLVANE.INI";
+    if (FileExists(candidate) == 0) return {candidate, dir.substr(2)};
+  }
+  return {Settings(), dir};
+}
+
+// Points the current profile file at a map file for one read or write.
+class MapRedirect {
+ public:
+  explicit MapRedirect(const std::string& file) { Current() = file; }
+  ~MapRedirect() { Current() = Settings(); }
+  MapRedirect(const MapRedirect&) = delete;
+  MapRedirect& operator=(const MapRedirect&) = delete;
+};
+
+}  // namespace
+
+const std::string& SettingsFile() { return Settings(); }
+void SetSettingsFile(const std::string& dosPath) {
+  Settings() = dosPath;
+  Current() = dosPath;
+}
+
+const std::string& CurrentProfileFile() { return Current(); }
+void SetCurrentProfileFile(const std::string& dosPath) { Current() = dosPath; }
+
+void EnsureTrailingBackslash(std::string& path) {
+  if (path.empty() || path.back() != '\\') path += '\\';
+}
+
+int FileExists(const std::string& dosPath) { return dosfs::OpenFile(dosPath, dosfs::OF_EXIST) > 0 ? 0 : 1; }
+
+int ReadProfileEntry(const std::string& section, const std::string& key, std::string& value) {
+  profile::GetPrivateProfileString(section.c_str(), key.c_str(), "*", value, kReadLimit, Current());
+  if (value == "*") {
+    value.clear();
+    return 1;
+  }
+  return 0;
+}
+
+void WriteProfileEntry(const std::string& section, const std::string& key, const std::string& value) {
+  const char* text = value == "*" ? nullptr : value.c_str();
+  if (profile::WritePrivateProfileString(section.c_str(), key.c_str(), text, Current()) == 0) {
+    winapi::MsgBox("データの書き込みに失敗しました", winapi::MB_OK | winapi::MB_ICONEXCLAMATION, "ﾌｫﾙﾍﾞｲﾝLite");
+  }
+}
+
+void LookupLongName(const std::string& directory, const std::string& realName, std::string& displayName) {
+  MapLocation map = ChooseMap(directory);
+  MapRedirect redirect(map.file);
+  std::string value;
+  displayName = ReadProfileEntry(map.section, realName, value) == 0 ? value : realName;
+}
+
+void SetLongName(const std::string& directory, const std::string& realName, const std::string& longName) {
+  MapLocation map = ChooseMap(directory);
+  MapRedirect redirect(map.file);
+  WriteProfileEntry(map.section, realName, longName);
+}
+
+}  // namespace names

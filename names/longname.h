@@ -1,0 +1,45 @@
+// The long-name map and the small profile routines every part of the program uses.
+//
+// Long names live in profile files keyed by directory and real file name: in the drive
+// map FOLVANE.INI at the root of a drive whenever that file exists, otherwise in the
+// settings file (the central map). Texts are UTF-8; the files are CP932.
+// Status results: 0 found / exists, 1 missing.
+#pragma once
+
+#include <string>
+
+namespace names {
+
+// The settings file (program directory + "FOLVANE.INI"). Setting it also makes it the
+// current profile file.
+const std::string& SettingsFile();
+void SetSettingsFile(const std::string& dosPath);
+
+// The profile file on which ReadProfileEntry and WriteProfileEntry act. It is the
+// settings file except inside one LookupLongName or SetLongName call.
+const std::string& CurrentProfileFile();
+void SetCurrentProfileFile(const std::string& dosPath);
+
+// Appends "\" unless the path already ends with one.
+void EnsureTrailingBackslash(std::string& path);
+
+// 0 when the file exists (existence test of OpenFile), 1 when it does not.
+int FileExists(const std::string& dosPath);
+
+// Reads a key of the current profile file (at most 499 bytes of CP932). 0 and the
+// stored value when the key exists, 1 and "" when it does not ("*" counts as missing).
+int ReadProfileEntry(const std::string& section, const std::string& key, std::string& value);
+
+// Stores a value under a key of the current profile file; the value "*" removes the
+// key. A failed write shows "データの書き込みに失敗しました" and is not reported further.
+void WriteProfileEntry(const std::string& section, const std::string& key, const std::string& value);
+
+// The directory may be given in any of the forms callers have at hand: C:\WORK,
+// C:\WORK\ and "C:\WORK " are one directory, and so are C:, C:\ and "C: ".
+// displayName := the long name of the file, or the real file name when it has none.
+void LookupLongName(const std::string& directory, const std::string& realName, std::string& displayName);
+
+// Stores the long name of a file; the long name "*" removes its entry.
+void SetLongName(const std::string& directory, const std::string& realName, const std::string& longName);
+
+}  // namespace names
