@@ -1,0 +1,84 @@
+#include "tests/ui/QtApp.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <unistd.h>
+
+namespace testui {
+namespace {
+
+std::string MakeTemp() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "folvane-ui-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) return std::string();
+  return pattern;
+}
+
+std::string& HomeDir() {
+  static std::string dir;
+  return dir;
+}
+
+void RemoveHome() {
+  std::error_code ec;
+  if (!HomeDir().empty()) std::filesystem::remove_all(HomeDir(), ec);
+}
+
+}  // namespace
+
+void EnsureApp() {
+  if (QApplication::instance()) return;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  HomeDir() = MakeTemp();
+  if (!HomeDir().empty()) {
+    for (const char* var : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) {
+      const std::string dir = HomeDir() + "/" + var;
+      std::filesystem::create_directories(dir);
+      std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
+      setenv(var, dir.c_str(), 1);
+    }
+    std::atexit(RemoveHome);
+  }
+  static int argc = 1;
+  static char name[] = "folvane-ui-test";
+  static char* argv[] = {name, nullptr};
+  new QApplication(argc, argv);  // lives until the process ends
+}
+
+void WhenModal(std::function<void(QWidget*)> action, int timeoutMs) {
+  auto* timer = new QTimer;
+  auto left = std::make_shared<int>(timeoutMs / 10);
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, [timer, left, action] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal->isVisible()) {
+      timer->stop();
+      timer->deleteLater();
+      action(modal);
+    } else if (--*left <= 0) {
+      timer->stop();
+      timer->deleteLater();
+    }
+  });
+  timer->start();
+}
+
+TempDir::TempDir() : path_(MakeTemp()) {}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+}
+
+std::string SaveImage(const QImage& image, const std::string& dir, const std::string& name) {
+  std::string out = dir;
+  const QByteArray env = qgetenv("FOLVANE_TEST_OUTPUT");
+  if (!env.isEmpty() && QDir(QString::fromLocal8Bit(env)).exists()) out = env.toStdString();
+  const std::string path = out + "/" + name;
+  return image.save(QString::fromStdString(path)) ? path : std::string();
+}
+
+}  // namespace testui

@@ -1,0 +1,39 @@
+// The application object of the GUI tests and helpers to drive windows from inside
+// their event loops.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+#include <functional>
+#include <string>
+
+namespace testui {
+
+// Creates the application (offscreen platform unless one is chosen) on first use. The
+// desktop's per-user directories point into a temporary directory removed at exit, so
+// nothing of the user's own is touched.
+void EnsureApp();
+
+// Runs `action` with the modal widget as soon as one is shown (polling from a timer in
+// the event loop that shows it). Gives up after `timeoutMs`.
+void WhenModal(std::function<void(QWidget*)> action, int timeoutMs = 5000);
+
+// A fresh temporary directory, removed by the destructor.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// Saves an image for looking at: into $FOLVANE_TEST_OUTPUT when that names a directory,
+// else into `dir`. Returns the path written (empty on failure).
+std::string SaveImage(const QImage& image, const std::string& dir, const std::string& name);
+
+}  // namespace testui

@@ -1,0 +1,22 @@
+// Screen geometry in twips (1/1440 inch), the unit every window keeps its geometry in.
+// The factors come from the screen's logical dots per inch: 15 twips per pixel at 96 dpi.
+#pragma once
+
+#include <QRect>
+
+namespace ui {
+
+// Twips per screen pixel, horizontally and vertically (1440 / logical dpi, rounded,
+// at least 1). Without a screen (no application object yet) 15.
+int TwipsPerPixelX();
+int TwipsPerPixelY();
+
+// Conversions; twips to pixels rounds to the nearest pixel.
+int PixelsToTwipsX(int pixels);
+int PixelsToTwipsY(int pixels);
+int TwipsToPixelsX(int twips);
+int TwipsToPixelsY(int twips);
+QRect PixelsToTwips(const QRect& pixels);
+QRect TwipsToPixels(const QRect& twips);
+
+}  // namespace ui
