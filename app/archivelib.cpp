@@ -1,0 +1,55 @@
+#include "app/archivelib.h"
+
+#include <dlfcn.h>
+
+#include <string>
+
+#include "app/state.h"
+#include "names/longname.h"
+#include "platform/dosfs.h"
+#include "platform/machine.h"
+#include "platform/winapi.h"
+
+namespace app {
+namespace {
+
+constexpr int kRequiredVersion = 110;
+
+// Asks a library file for its version; -1 when it cannot be loaded or has no
+// LhaGetVersion.
+int LibraryVersion(const std::string& dosPath) {
+  std::string host;
+  if (dosfs::ToHost(dosPath, host) != 0) return -1;
+  void* lib = dlopen(host.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!lib) return -1;
+  int version = -1;
+  if (auto get = reinterpret_cast<int (*)()>(dlsym(lib, "LhaGetVersion"))) version = get();
+  dlclose(lib);
+  return version;
+}
+
+}  // namespace
+
+int CheckArchiveLibrary() {
+  const std::string path = machine::GetSystemDirectory() + "\\" + "LHA.DLL";
+  if (names::FileExists(path) != 0) return kArchiveMissing;
+  int version = LibraryVersion(path);
+  if (version < 0) return kArchiveMissing;
+  return version == kRequiredVersion ? kArchiveUsable : kArchiveWrongVersion;
+}
+
+int ConfirmArchiveLibrary() {
+  constexpr int style = winapi::MB_OK | winapi::MB_ICONEXCLAMATION;
+  switch (CheckArchiveLibrary()) {
+    case kArchiveUsable:
+      return 0;
+    case kArchiveWrongVersion:
+      winapi::MsgBox("LHA.DLLはVer.1.10を使用して下さい。", style, "フォルベイン");
+      return 1;
+    default:
+      winapi::MsgBox("LHA.DLLがありません。", style, "フォルベイン");
+      return 1;
+  }
+}
+
+}  // namespace app

@@ -1,0 +1,123 @@
+// The program's entry point: the start steps that need no window, then the main window
+// and its child windows until the main window closes. "folvane --report" runs only the
+// window-less steps and prints what they found (for checking a machine's set-up).
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "app/archivelib.h"
+#include "app/frmMDI.h"
+#include "app/registry.h"
+#include "app/windowstart.h"
+#include "app/settings.h"
+#include "app/settingswindow.h"
+#include "app/startup.h"
+#include "app/state.h"
+#include "names/longname.h"
+#include "platform/machine.h"
+
+#ifndef FOLVANE_RESOURCE_DIR
+#define FOLVANE_RESOURCE_DIR ""
+#endif
+
+namespace {
+
+std::string ExecutablePath() {
+  char buf[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  return n > 0 ? std::string(buf, n) : std::string();
+}
+
+// The files of a new machine: resources/ beside the program, else the source tree's.
+std::string ResourceDir(const std::string& exe) {
+  std::error_code ec;
+  std::filesystem::path beside = std::filesystem::path(exe).parent_path() / "resources";
+  if (std::filesystem::is_directory(beside / "machine", ec)) return beside.string();
+  return FOLVANE_RESOURCE_DIR;
+}
+
+// Stands in for the main window until it exists: keeps the geometry and marks it is given.
+class ReportWindow : public app::RecordWindow, public app::MenuMarks {
+ public:
+  void SetGeometry(const app::Geometry& g) override { geometry = g; }
+  app::Geometry GetGeometry() const override { return geometry; }
+  void MakeNormal() override {}
+  void SetDisplayMarks(bool nameOnly, bool allInfo, bool) override {
+    displayMark = nameOnly ? "mnuName" : allInfo ? "mnuAllInfo" : "mnuType";
+  }
+  void SetSortMark(int, bool) override {}
+  app::Geometry geometry;
+  const char* displayMark = "";
+};
+
+std::string Flags(const int* flags, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += (i ? "," : "") + std::to_string(flags[i]);
+  return text;
+}
+
+const char* ArchiveText(int status) {
+  switch (status) {
+    case app::kArchiveUsable: return "usable";
+    case app::kArchiveWrongVersion: return "not version 1.10";
+    default: return "missing";
+  }
+}
+
+// Prints what the window-less start steps found.
+int Report(const std::string& machineDir) {
+  ReportWindow mainWindow;
+  const app::State& s = app::Global();
+  // Without a screen, the whole-screen default is taken as 640 x 480 pixels.
+  const app::ScreenSize screen{640.0 * s.twipsPerPixelX, 480.0 * s.twipsPerPixelY};
+  app::ResetSessionState();
+  app::ReadDisplayFlags(mainWindow);
+  app::ReadMainEntries(mainWindow, screen);
+  app::Global().archiveStatus = app::CheckArchiveLibrary();
+
+  const app::Geometry& g = mainWindow.geometry;
+  std::printf("machine directory: %s\n", machineDir.c_str());
+  std::printf("program directory: %s\n", s.programDir.c_str());
+  std::printf("help file: %s\n", s.helpFile.c_str());
+  std::printf("settings file: %s\n", names::SettingsFile().c_str());
+  std::printf("font: %s %s\n", s.fontName.c_str(), app::NumberText(s.fontSize).c_str());
+  std::printf("display flags: %s (%s)\n", Flags(s.displayFlags, 6).c_str(), mainWindow.displayMark);
+  std::printf("save at exit: %d\n", s.saveAtExit);
+  std::printf("main window: %s,%s,%s,%s\n", app::NumberText(g.left).c_str(), app::NumberText(g.top).c_str(),
+              app::NumberText(g.width).c_str(), app::NumberText(g.height).c_str());
+  std::printf("window flags: %s\n", Flags(s.windowFlags, 4).c_str());
+  std::printf("archive library: %d (%s)\n", s.archiveStatus, ArchiveText(s.archiveStatus));
+  return 0;
+}
+
+// The child windows and the work of the commands, from the parts of the program that
+// own them.
+void PlugInWindows() {
+  app::SetMainWindowSetup([](app::frmMDI&) {});
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string machineDir = machine::DefaultMachineDir();
+  const std::string exe = ExecutablePath();
+  std::string error;
+  if (!machine::OpenMachine(machineDir, ResourceDir(exe), &error)) {
+    std::fprintf(stderr, "folvane: %s\n", error.c_str());
+    return 1;
+  }
+  // 1. Another copy runs on this machine: end at once, silently.
+  if (machine::AnotherInstanceRunning(machineDir)) return 0;
+
+  // 2.-6. Program directory, help file, settings file, display font.
+  app::FixProgramFiles(exe);
+  app::ReadFontSettings();
+
+  if (argc > 1 && std::string(argv[1]) == "--report") return Report(machineDir);
+
+  PlugInWindows();
+  return app::RunWindowed(argc, argv);
+}

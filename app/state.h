@@ -1,0 +1,40 @@
+// The process-wide values of the program: set by the start-up steps, read by every
+// window and operation, alive until the program ends.
+//
+// The settings file and the current profile file are kept by the long-name store
+// (names::SettingsFile, names::CurrentProfileFile), which switches between them.
+#pragma once
+
+#include <string>
+
+namespace app {
+
+// Archive-library status (CheckArchiveLibrary).
+enum : int { kArchiveUsable = 0, kArchiveWrongVersion = 1, kArchiveMissing = 2 };
+
+struct State {
+  std::string programDir;              // DOS path with a trailing "\"
+  std::string helpFile;                // programDir + "FOLVANE.HLP"
+  std::string fontName = "FixedSys";   // display font
+  float fontSize = 0;                  // 0: the fonts stay as designed
+  int twipsPerPixelX = 15;
+  int twipsPerPixelY = 15;
+  float widthRatio = 1;                // width of "あ" in twips / 180
+  float heightRatio = 1;               // height of "あ" in twips / 195
+  int saveAtExit = 0;                  // 0 / 1
+  int windowFlags[4] = {1, 0, 0, 0};   // file window 1, file window 2, Program Manager, work area
+  int displayFlags[6] = {1, 1, 1, 1, 1, 1};  // size, date, time, attributes, real name, hidden+system
+  int sortMode[3] = {0, 0, 0};         // per file-window number 0..2; 0..5
+  int archiveStatus = kArchiveMissing; // until CheckArchiveLibrary has run
+  std::string dragSourceDir;           // "" while no drag is in progress
+  int dragButton = 0;
+};
+
+// The one instance.
+State& Global();
+
+// The program directory as the platform reports it: without the trailing "\" except
+// for a drive root (C:\).
+std::string ProgramDirPlain();
+
+}  // namespace app

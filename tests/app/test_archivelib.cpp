@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "app/archivelib.h"
+#include "platform/machine.h"
+#include "tests/support/ScriptedMsgBox.h"
+#include "tests/support/TestMachine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Puts a file at a DOS path of the machine: a copy of a host file, or the given text.
+void Place(const testsupport::TestMachine& m, const std::string& dos, const std::string& hostSource,
+           const std::string& text = "") {
+  const std::string host = m.WriteFile(dos, text);
+  if (!hostSource.empty()) fs::copy_file(hostSource, host, fs::copy_options::overwrite_existing);
+}
+
+std::string SystemLibrary() { return machine::GetSystemDirectory() + "\\LHA.DLL"; }
+
+TEST(ArchiveLibrary, StatusByVersionAndPlace) {
+  const struct {
+    const char* what;
+    std::function<void(const testsupport::TestMachine&)> place;
+    int status;
+    const char* message;  // of ConfirmArchiveLibrary, "" for none
+  } cases[] = {
+      {"version 1.10", [](auto& m) { Place(m, SystemLibrary(), LHA_STUB_110); }, 0, ""},
+      {"version 1.11", [](auto& m) { Place(m, SystemLibrary(), LHA_STUB_111); }, 1, "LHA.DLLはVer.1.10を使用して下さい。"},
+      {"version 1.00", [](auto& m) { Place(m, SystemLibrary(), LHA_STUB_100); }, 1, "LHA.DLLはVer.1.10を使用して下さい。"},
+      {"missing", [](auto&) {}, 2, "LHA.DLLがありません。"},
+      {"only outside the system directory",
+       [](auto& m) {
+         Place(m, machine::GetWindowsDirectory() + "\\LHA.DLL", LHA_STUB_110);
+         Place(m, "C:\\FOLVANE\\LHA.DLL", LHA_STUB_110);
+       },
+       2, "LHA.DLLがありません。"},
+      {"not a library", [](auto& m) { Place(m, SystemLibrary(), "", "MZ not really a library"); }, 2, "LHA.DLLがありません。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::TestMachine machine;
+    fs::remove(machine.HostPath(SystemLibrary()));  // whatever a new machine brings
+    c.place(machine);
+    EXPECT_EQ(app::CheckArchiveLibrary(), c.status);
+    testsupport::ScriptedMsgBox boxes;
+    if (*c.message) boxes.Answer(winapi::IDOK);
+    EXPECT_EQ(app::ConfirmArchiveLibrary(), c.status == 0 ? 0 : 1);
+    if (*c.message) {
+      ASSERT_EQ(boxes.Count(), 1u);
+      EXPECT_EQ(boxes.Boxes()[0].text, c.message);
+      EXPECT_EQ(boxes.Boxes()[0].title, "フォルベイン");
+      EXPECT_EQ(boxes.Boxes()[0].style, 48);
+    }
+  }
+}
+
+}  // namespace
