@@ -1,0 +1,185 @@
+// CopyOneFile against `cp` on the same data in the same run: one file of 1 GiB, and
+// 1 000 small files (4 KiB, every other one with a long name) copied one by one into
+// another directory, against one `cp` of the same files into a third directory.
+//
+//   build-copy/bench/bench_copy
+//
+// No main window is open, so the window refresh that ends every copy does nothing: the
+// figures are the file work and the long-name map. Each iteration runs both copies,
+// taking turns at going first, each removed again before the other starts (the target
+// directory's map section too), so both meet the same state of the page cache, the disk
+// and the map. The iteration time is CopyOneFile's; the counters give cp's time and the
+// ratio. BM_CopyOneFile1000SmallSteps times the steps of the small-file copy apart
+// (ms per 1 000 files): the overwrite test, the file copy, the long-name lookup and the
+// store. The data lives in a temporary machine under the temporary directory and is
+// removed at exit.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <vector>
+
+#include "fileops/copymove.h"
+#include "names/longname.h"
+#include "platform/dosfs.h"
+#include "platform/profile.h"
+#include "tests/support/TestMachine.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kSmallFiles = 1000;
+constexpr size_t kSmallSize = 4096;
+constexpr const char* kSettings = "C:\\FOLVANE\\FOLVANE.INI";
+
+struct Fixture {
+  testsupport::TestMachine machine;
+  std::string big, small, smallTarget, cpTarget;  // host paths
+  std::vector<std::string> smallNames;
+
+  Fixture() {
+    machine.MakeDir("C:\\FOLVANE");
+    names::SetSettingsFile(kSettings);
+    big = machine.HostPath("C:\\BIG.DAT");
+    int fd = open(big.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    std::vector<char> block(1 << 20);
+    for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 31);
+    for (int i = 0; i < 1024; ++i) (void)!write(fd, block.data(), block.size());
+    close(fd);
+
+    small = machine.MakeDir("C:\\SMALL");
+    smallTarget = machine.MakeDir("C:\\DEST");
+    cpTarget = machine.MakeDir("C:\\CPDEST");
+    const std::string data(kSmallSize, 'x');
+    for (int i = 0; i < kSmallFiles; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "F%05d.TXT", i);
+      smallNames.push_back(name);
+      std::ofstream(small + "/" + name, std::ios::binary) << data;
+      if (i % 2 == 0) names::SetLongName("C:\\SMALL", name, "見積書その" + std::to_string(i));
+    }
+    sync();  // no write-back of the sources during the measured copies
+  }
+};
+
+Fixture& Data() {
+  static Fixture f;
+  return f;
+}
+
+void Spawn(benchmark::State& state, std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+    state.SkipWithError("cannot start cp");
+    return;
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("cp failed");
+}
+
+double Seconds(const std::function<void()>& work) {
+  const auto t0 = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void RemoveFilesIn(const std::string& dir) {
+  for (const auto& e : std::filesystem::directory_iterator(dir)) unlink(e.path().c_str());
+}
+
+// The copies and their map entries go, so the next copy starts from the same state.
+void CleanSmallTarget(Fixture& f) {
+  RemoveFilesIn(f.smallTarget);
+  profile::WritePrivateProfileString("C:\\DEST", nullptr, nullptr, kSettings);
+}
+
+// Runs both copies per iteration, turn about; `clean...` removes what a copy made.
+void Compare(benchmark::State& state, const std::function<void()>& ours, const std::function<void()>& cp,
+             const std::function<void()>& cleanOurs, const std::function<void()>& cleanCp) {
+  double total = 0, totalCp = 0;
+  bool first = true;
+  for (auto _ : state) {
+    double a = 0, c = 0;
+    if (first) {
+      a = Seconds(ours);
+      cleanOurs();
+      c = Seconds(cp);
+      cleanCp();
+    } else {
+      c = Seconds(cp);
+      cleanCp();
+      a = Seconds(ours);
+      cleanOurs();
+    }
+    first = !first;
+    total += a;
+    totalCp += c;
+    state.SetIterationTime(a);
+  }
+  state.counters["cp_ms"] = totalCp * 1000 / static_cast<double>(state.iterations());
+  state.counters["ratio"] = total / totalCp;
+}
+
+void BM_CopyOneFile1GiBAgainstCp(benchmark::State& state) {
+  Fixture& f = Data();
+  const std::string target = f.machine.HostPath("C:\\COPY.DAT"), cpTarget = f.big + ".cp";
+  Compare(
+      state, [] { fileops::CopyOneFile("C:\\BIG.DAT", "C:\\COPY.DAT"); },
+      [&] { Spawn(state, {"cp", f.big, cpTarget}); }, [&] { unlink(target.c_str()); },
+      [&] { unlink(cpTarget.c_str()); });
+}
+BENCHMARK(BM_CopyOneFile1GiBAgainstCp)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
+
+void BM_CopyOneFile1000SmallAgainstCp(benchmark::State& state) {
+  Fixture& f = Data();
+  std::vector<std::string> cpArgs{"cp"};
+  for (const auto& n : f.smallNames) cpArgs.push_back(f.small + "/" + n);
+  cpArgs.push_back(f.cpTarget);
+  Compare(
+      state,
+      [&] {
+        for (const auto& n : f.smallNames) fileops::CopyOneFile("C:\\SMALL\\" + n, "C:\\DEST\\" + n);
+      },
+      [&] { Spawn(state, cpArgs); }, [&] { CleanSmallTarget(f); }, [&] { RemoveFilesIn(f.cpTarget); });
+}
+BENCHMARK(BM_CopyOneFile1000SmallAgainstCp)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
+
+// The steps of CopyOneFile, timed apart.
+void BM_CopyOneFile1000SmallSteps(benchmark::State& state) {
+  Fixture& f = Data();
+  double exists = 0, copy = 0, lookup = 0, store = 0;
+  for (auto _ : state) {
+    for (const auto& n : f.smallNames) {
+      const std::string source = "C:\\SMALL\\" + n, target = "C:\\DEST\\" + n;
+      std::string display;
+      exists += Seconds([&] { names::FileExists(target); });
+      copy += Seconds([&] { dosfs::CopyFile(source, target); });
+      lookup += Seconds([&] { names::LookupLongName("C:\\SMALL", n, display); });
+      store += Seconds([&] { names::SetLongName("C:\\DEST", n, display); });
+    }
+    state.SetIterationTime(exists + copy + lookup + store);
+    CleanSmallTarget(f);
+  }
+  const double per = 1000 / static_cast<double>(state.iterations());
+  state.counters["exists_ms"] = exists * per;
+  state.counters["copy_ms"] = copy * per;
+  state.counters["lookup_ms"] = lookup * per;
+  state.counters["store_ms"] = store * per;
+}
+BENCHMARK(BM_CopyOneFile1000SmallSteps)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();

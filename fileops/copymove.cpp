@@ -1,0 +1,54 @@
+#include "fileops/copymove.h"
+
+#include "app/registry.h"
+#include "fileops/namelist.h"
+#include "names/longname.h"
+#include "platform/dosfs.h"
+#include "platform/winapi.h"
+
+namespace fileops {
+namespace {
+
+// True when the target does not exist or the user agrees to replace it.
+bool MayWrite(const std::string& target, const char* question) {
+  if (names::FileExists(target) != 0) return true;
+  return winapi::MsgBox(question, winapi::MB_YESNO | winapi::MB_ICONEXCLAMATION, kTitle) == winapi::IDYES;
+}
+
+}  // namespace
+
+void CopyOneFile(const std::string& source, const std::string& target) {
+  if (!MayWrite(target, kAskOverwriteCopy)) return;
+  if (int err = dosfs::CopyFile(source, target)) {
+    ReportFileError(err);
+    return;
+  }
+  std::string sourceName, targetName, displayName;
+  const std::string sourceDir = SplitPath(source, sourceName);
+  names::LookupLongName(sourceDir, sourceName, displayName);
+  const std::string targetDir = SplitPath(target, targetName);
+  names::SetLongName(targetDir, targetName, displayName);
+  app::RefreshAllWindows();
+}
+
+void MoveOneFile(const std::string& source, const std::string& target) {
+  if (!MayWrite(target, kAskOverwriteMove)) return;
+  if (int err = dosfs::CopyFile(source, target)) {
+    ReportFileError(err);
+    return;
+  }
+  if (int err = dosfs::DeleteFile(source)) {
+    ReportFileError(err);
+    return;
+  }
+  // The file is gone; its entry is still there until it is removed here.
+  std::string sourceName, targetName, displayName;
+  const std::string sourceDir = SplitPath(source, sourceName);
+  names::LookupLongName(sourceDir, sourceName, displayName);
+  names::SetLongName(sourceDir, sourceName, "*");
+  const std::string targetDir = SplitPath(target, targetName);
+  names::SetLongName(targetDir, targetName, displayName);
+  app::RefreshAllWindows();
+}
+
+}  // namespace fileops

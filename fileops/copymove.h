@@ -1,0 +1,27 @@
+// Copying and moving single files so that a file's long name travels with it.
+//
+// Both routines take one complete source path and one complete target path (DOS paths),
+// ask before replacing an existing target, do the file work, carry the long name in the
+// long-name map, re-read every child window and report every error themselves (the
+// caller goes on with its next file). The target always receives a map entry: the
+// source's long name, or the source's real file name when it has none.
+#pragma once
+
+#include <string>
+
+namespace fileops {
+
+inline constexpr const char* kAskOverwriteCopy = "同名のファイルが存在します。上書きコピーしてもよろしいですか？";
+inline constexpr const char* kAskOverwriteMove = "同名のファイルが存在します。上書き移動してもよろしいですか？";
+
+// Copies the file (replacing an existing target after the question), gives the target
+// the source's long name and refreshes all windows. A target that is the source itself
+// fails in the copy step with the file-name message; the file stays as it was.
+void CopyOneFile(const std::string& source, const std::string& target);
+
+// Moves the file: copy, then delete the source; the source's entry is removed and the
+// target gets the long name. A failed copy changes nothing; a failed delete leaves the
+// new copy without an entry and the source with its entry.
+void MoveOneFile(const std::string& source, const std::string& target);
+
+}  // namespace fileops

@@ -1,0 +1,88 @@
+#include "fileops/dircommands.h"
+
+#include "app/frmMDI.h"
+#include "app/registry.h"
+#include "fileops/frmAttr.h"
+#include "fileops/frmChange.h"
+#include "fileops/frmDelete.h"
+#include "fileops/frmDirectory.h"
+#include "fileops/namelist.h"
+#include "names/longname.h"
+#include "platform/dosfs.h"
+#include "platform/vberror.h"
+#include "platform/winapi.h"
+
+namespace fileops {
+
+void mnuDelete() {
+  const app::ChildForm* window = app::ActiveChild();
+  const std::string tag = app::KindTag(window);
+  if (tag == app::kTagDir) {
+    RemoveTreeDirectory(window);
+    return;
+  }
+  if (tag != app::kTagFile && tag != app::kTagTemp) return;
+  std::string list;
+  GetSelectedNames(window, list);
+  frmDelete dialog(app::MainForm());
+  dialog.Fill(list, WindowDirectory(window));
+  dialog.exec();
+}
+
+void mnuChange() {
+  const app::ChildForm* window = app::ActiveChild();
+  std::string name;
+  if (GetCurrentName(window, name) != 0) return;
+  const std::string dir = window->FileListPath();
+  std::string display;
+  names::LookupLongName(dir, name, display);
+  if (display == "*") display.clear();
+  frmChange dialog(app::MainForm());
+  dialog.Fill(name, display, dir);
+  dialog.exec();
+}
+
+void mnuAttr() {
+  frmAttr dialog(app::MainForm());
+  if (dialog.Loaded()) dialog.exec();
+}
+
+void mnuDirectory() {
+  const app::ChildForm* window = app::ActiveChild();
+  const std::string tag = app::KindTag(window);
+  std::string parent;
+  if (tag == app::kTagDir) {
+    parent = window->CurrentTreeDirectory();
+  } else if (tag == app::kTagPm) {
+    parent = kProgmanDir;
+  } else {
+    return;
+  }
+  frmDirectory dialog(app::MainForm());
+  dialog.Fill(parent);
+  dialog.exec();
+}
+
+void RemoveTreeDirectory(const app::ChildForm* window) {
+  if (!window) return;
+  const std::string p = window->CurrentTreeDirectory();
+  if (p.empty()) return;
+  if (winapi::MsgBox(p + kAskRemoveDirectory, winapi::MB_YESNO | winapi::MB_ICONEXCLAMATION, kTitle) !=
+      winapi::IDYES)
+    return;
+  if (int err = dosfs::RemoveDirectory(p)) {
+    ShowMessage(err == vberror::kPathNotFound ? std::string(kBadFileName) : vberror::Text(err));
+    return;
+  }
+  app::RefreshAllWindows();
+}
+
+void InstallEditCommands(app::frmMDI& main) {
+  app::CommandHooks& hooks = main.Hooks();
+  hooks.remove = mnuDelete;
+  hooks.change = mnuChange;
+  hooks.attr = mnuAttr;
+  hooks.directory = mnuDirectory;
+}
+
+}  // namespace fileops

@@ -1,0 +1,56 @@
+#include "fileops/frmDelete.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+#include "app/registry.h"
+#include "fileops/namelist.h"
+#include "names/longname.h"
+#include "platform/dosfs.h"
+#include "platform/winapi.h"
+
+namespace fileops {
+
+frmDelete::frmDelete(QWidget* parent) : OpDialog("frmDelete", "ファイルの削除", parent) {
+  Label1[0] = AddLabel("Label1_0", "削除するファイル", {240, 270, 1680, 240});
+  txtFile = AddTextBox("txtFile", {1980, 240, 4380, 300});
+  Label1[1] = AddLabel("Label1_1", "現在のディレクトリ：", {240, 690, 2040, 240});
+  lblDir = AddLabel("lblDir", "ディレクトリ", {2280, 690, 4080, 240});
+  AddButtons(1920, 1080);
+  Finish(6600, 1620);
+}
+
+void frmDelete::Fill(const std::string& names, const std::string& directory) {
+  SetText(txtFile, names);
+  std::string dir = directory;
+  names::EnsureTrailingBackslash(dir);
+  SetText(lblDir, dir);
+}
+
+void frmDelete::OnOk() {
+  const std::string list = TrimBlanks(TextOf(txtFile));
+  if (list.empty()) {
+    ShowMessage(kBadFileName);
+    return;
+  }
+  std::string dir = TrimBlanks(TextOf(lblDir));
+  names::EnsureTrailingBackslash(dir);
+  const int n = CountWords(list);
+  for (int i = 1; i <= n; ++i) {
+    const std::string path = dir + NthWord(list, i);
+    if (winapi::MsgBox(path + kAskDelete, winapi::MB_YESNO | winapi::MB_ICONEXCLAMATION, kTitle) != winapi::IDYES)
+      continue;
+    if (int err = dosfs::DeleteFile(path)) {
+      ReportFileError(err);
+      continue;
+    }
+    // The file is gone: now its long name goes too.
+    std::string name;
+    const std::string directory = SplitPath(path, name);
+    names::SetLongName(directory, name, "*");
+  }
+  app::RefreshAllWindows();
+  accept();
+}
+
+}  // namespace fileops

@@ -1,0 +1,78 @@
+#include "fileops/namelist.h"
+
+#include "app/childform.h"
+#include "app/registry.h"
+#include "platform/vberror.h"
+#include "platform/winapi.h"
+
+namespace fileops {
+
+std::string SplitPath(const std::string& path, std::string& fileName) {
+  const std::string::size_type slash = path.rfind('\\');
+  if (slash == std::string::npos) {
+    fileName = path;
+    return {};
+  }
+  fileName = path.substr(slash + 1);
+  return path.substr(0, slash);
+}
+
+int CountWords(const std::string& list) {
+  int n = 1;
+  for (char c : list)
+    if (c == ' ') ++n;
+  return n;
+}
+
+std::string NthWord(const std::string& list, int n) {
+  std::string::size_type start = 0;
+  for (int i = 1; i < n; ++i) {
+    const std::string::size_type space = list.find(' ', start);
+    if (space == std::string::npos) return {};
+    start = space + 1;
+  }
+  const std::string::size_type end = list.find(' ', start);
+  return list.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+std::string TrimBlanks(const std::string& text) {
+  const std::string::size_type first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+int GetSelectedNames(const app::ChildForm* window, std::string& list) {
+  list = window ? TrimBlanks(window->SelectedNames()) : std::string();
+  return 0;
+}
+
+int GetSelectedNames(std::string& list) { return GetSelectedNames(app::ActiveChild(), list); }
+
+int GetCurrentName(const app::ChildForm* window, std::string& name) {
+  name.clear();
+  const EntryRows* rows = dynamic_cast<const EntryRows*>(window);
+  if (!rows) return 1;
+  const int row = window->FileListRow();
+  if (row < 0) return 1;
+  name = rows->FileNameOfRow(row);
+  return name.empty() ? 1 : 0;
+}
+
+std::string WindowDirectory(const app::ChildForm* window) {
+  if (!window) return {};
+  std::string dir = window->FileListPath();
+  if (dir.empty() || dir.back() != '\\') dir += '\\';
+  return dir;
+}
+
+void ReportFileError(int number) {
+  const bool badName = number == vberror::kFileNotFound || number == vberror::kPathFileAccess ||
+                       number == vberror::kPathNotFound;
+  ShowMessage(badName ? std::string(kBadFileName) : vberror::Text(number));
+}
+
+void ShowMessage(const std::string& text) {
+  winapi::MsgBox(text, winapi::MB_OK | winapi::MB_ICONEXCLAMATION, kTitle);
+}
+
+}  // namespace fileops

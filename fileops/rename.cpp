@@ -1,0 +1,61 @@
+#include "fileops/rename.h"
+
+#include "app/registry.h"
+#include "fileops/namelist.h"
+#include "names/longname.h"
+#include "platform/cp932.h"
+#include "platform/dosfs.h"
+#include "platform/vberror.h"
+
+namespace fileops {
+
+int CountDots(const std::string& text) {
+  int n = 0;
+  for (char c : text)
+    if (c == '.') ++n;
+  return n;
+}
+
+std::string DotPiece(const std::string& text, int n) {
+  std::string::size_type start = 0;
+  for (int i = 1; i < n; ++i) {
+    const std::string::size_type dot = text.find('.', start);
+    if (dot == std::string::npos) return {};
+    start = dot + 1;
+  }
+  const std::string::size_type end = text.find('.', start);
+  return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+bool IsShortNameForm(const std::string& text) {
+  const int dots = CountDots(text);
+  if (dots > 1) return false;
+  if (cp932::ByteLength(DotPiece(text, 1)) > 8) return false;
+  return dots == 0 || cp932::ByteLength(DotPiece(text, 2)) <= 3;
+}
+
+void RenameFile(const std::string& oldName, const std::string& newName, const std::string& dir) {
+  if (IsShortNameForm(newName)) {
+    // The file stays in its directory: a name with a path in it is no file name.
+    if (newName.find_first_of("\\/:") != std::string::npos) {
+      ReportFileError(vberror::kBadFileName);
+      return;
+    }
+    if (int err = dosfs::RenameFile(dir + oldName, dir + newName)) {
+      ReportFileError(err);
+      return;
+    }
+  } else {
+    if (!dosfs::FileExists(dir + oldName)) {
+      ReportFileError(vberror::kFileNotFound);
+      return;
+    }
+    // The directory as the map's sections are written: its trailing "\" becomes a blank.
+    std::string section = dir;
+    if (!section.empty()) section.back() = ' ';
+    names::SetLongName(section, oldName, newName);
+  }
+  app::RefreshSameDirectory();
+}
+
+}  // namespace fileops

@@ -1,0 +1,216 @@
+// Shared pieces of the delete, rename, attribute and new-directory tests: a temporary
+// machine with the settings file, scripted message boxes, a main window with the edit
+// commands installed, and a small file window over the platform's real directory and
+// file listings (so a refresh shows what is on the disk), with a directory tree whose
+// current row leads to a directory the way the file window's tree does.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTest>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/childform.h"
+#include "app/frmMDI.h"
+#include "app/registry.h"
+#include "app/state.h"
+#include "fileops/dircommands.h"
+#include "fileops/namelist.h"
+#include "names/longname.h"
+#include "platform/dosfs.h"
+#include "platform/profile.h"
+#include "platform/winapi.h"
+#include "tests/support/ScriptedMsgBox.h"
+#include "tests/support/TestMachine.h"
+#include "tests/ui/QtApp.h"
+#include "ui/msgbox.h"
+
+namespace edittest {
+
+inline constexpr const char* kSettings = "C:\\FOLVANE\\FOLVANE.INI";
+inline constexpr int kQuestion = winapi::MB_YESNO | winapi::MB_ICONEXCLAMATION;
+inline constexpr int kPlain = winapi::MB_OK | winapi::MB_ICONEXCLAMATION;
+inline const std::string kBad = "ファイル名に誤りがあります。";
+
+// A file window over the disk: rows are the files of its directory in listing order;
+// the tree lists the directory's ancestors from the root, the directory itself, then
+// its subdirectories. Tree row q is directory listing index q + r (r < 0).
+class DiskWindow : public app::ChildForm, public fileops::EntryRows {
+ public:
+  DiskWindow(const std::string& tag, const std::string& directory) : ChildForm(tag) {
+    resize(240, 160);
+    // Hidden and system files are listed, so that rows stay put when attributes change.
+    filFile.SetShowHidden(true);
+    filFile.SetShowSystem(true);
+    dirDir.SetPath(directory);
+    filFile.SetPath(directory);
+  }
+  int RefreshDirList() override { return dirDir.Refresh(); }
+  std::string DirListPath() const override { return dirDir.Path(); }
+  int SetDirListPath(const std::string& p) override { return dirDir.SetPath(p); }
+  std::string FileListPath() const override { return filFile.Path(); }
+  int SetFileListPath(const std::string& p) override { return filFile.SetPath(p); }
+  int RefreshFileList() override { return filFile.Refresh(); }
+  void PressRefresh() override { ++refreshes; }
+
+  int FileListRow() const override { return current; }
+  int TreeRow() const override { return treeRow; }
+  std::string SelectedNames() const override {
+    std::string out;
+    for (int r : selected) out += " " + FileNameOfRow(r);
+    return out;
+  }
+  std::string FileNameOfRow(int row) const override {
+    return row >= 0 && row < filFile.ListCount() ? filFile.List(row) : std::string();
+  }
+  // The listing index of the root: -(number of ancestors including the directory).
+  int RootOffset() const {
+    int r = -1;
+    while (!dirDir.List(r - 1).empty()) --r;
+    return r;
+  }
+  std::string CurrentTreeDirectory() const override { return treeRow < 0 ? "" : dirDir.List(treeRow + RootOffset()); }
+  // The tree row of a directory ("" rows are not found): -1 when it is not listed.
+  int TreeRowOf(const std::string& path) const {
+    const int r = RootOffset();
+    for (int q = 0; q + r < dirDir.ListCount(); ++q)
+      if (dosfs::Normalize(dirDir.List(q + r)) == dosfs::Normalize(path)) return q;
+    return -1;
+  }
+  // The files as listed, for comparisons.
+  std::vector<std::string> Files() const {
+    std::vector<std::string> out;
+    for (int i = 0; i < filFile.ListCount(); ++i) out.push_back(filFile.List(i));
+    return out;
+  }
+  std::vector<std::string> Tree() const {
+    std::vector<std::string> out;
+    for (int q = RootOffset(); q < dirDir.ListCount(); ++q) out.push_back(dirDir.List(q));
+    return out;
+  }
+
+  dosfs::DirListing dirDir;
+  dosfs::FileListing filFile;
+  std::vector<int> selected;
+  int current = -1;
+  int treeRow = -1;
+  int refreshes = 0;
+};
+
+class EditTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testui::EnsureApp();
+    winapi::SetPumpHandler(ui::ProcessPendingEvents);
+    app::Global() = app::State{};
+    machine.MakeDir("C:\\FOLVANE");
+    names::SetSettingsFile(kSettings);
+    main = std::make_unique<app::frmMDI>();
+    main->setGeometry(40, 30, 800, 600);
+    fileops::InstallEditCommands(*main);
+  }
+
+  void TearDown() override {
+    main.reset();
+    winapi::SetPumpHandler(nullptr);
+  }
+
+  // Adds a child window on a directory and makes it active.
+  DiskWindow* AddWindow(const std::string& tag, const std::string& directory) {
+    auto* w = new DiskWindow(tag, directory);
+    main->AddChild(w);
+    main->MdiArea()->setActiveSubWindow(w->SubWindow());
+    return w;
+  }
+
+  // Runs a command that may show a modal dialog; `drive` acts on the dialog from inside
+  // its event loop. A dialog still open afterwards is closed (and fails the test), so
+  // that a test never hangs. Returns whether a dialog was shown. The poll that waits for
+  // the dialog may outlive the command when none comes: it is disarmed then and leaves
+  // later dialogs alone.
+  template <class Dialog>
+  bool RunDialog(const std::function<void()>& command, std::function<void(Dialog&)> drive) {
+    struct Poll {
+      bool armed = true, shown = false;
+      std::function<void(Dialog&)> drive;
+    };
+    auto poll = std::make_shared<Poll>();
+    poll->drive = std::move(drive);
+    testui::WhenModal([poll](QWidget* modal) {
+      if (!poll->armed) return;
+      poll->shown = true;
+      auto* dialog = qobject_cast<Dialog*>(modal);
+      if (!dialog) {
+        ADD_FAILURE() << "unexpected modal window " << modal->objectName().toStdString();
+        modal->close();
+        return;
+      }
+      poll->drive(*dialog);
+      if (dialog->isVisible()) {
+        ADD_FAILURE() << "the dialog stayed open";
+        dialog->reject();
+      }
+    }, 3000);
+    command();
+    poll->armed = false;
+    return poll->shown;
+  }
+
+  static void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+  // Replaces the text of a box by typing: ASCII through key presses, anything else
+  // committed by the input method, as Japanese text arrives.
+  static void Type(QLineEdit* box, const QString& text) {
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Delete);
+    bool ascii = true;
+    for (QChar c : text) ascii = ascii && c.unicode() < 0x80;
+    if (ascii) {
+      QTest::keyClicks(box, text);
+    } else {
+      QInputMethodEvent commit;
+      commit.setCommitString(text);
+      QApplication::sendEvent(box, &commit);
+    }
+  }
+  // Saves a picture of a dialog for looking at (into $FOLVANE_TEST_OUTPUT when set).
+  void Grab(QWidget* dialog, const std::string& name) const {
+    testui::SaveImage(dialog->grab().toImage(), machine.Root(), name);
+  }
+
+  void Put(const std::string& dos, const std::string& bytes = "x") const { machine.WriteFile(dos, bytes); }
+  std::string Bytes(const std::string& dos) const {
+    return testsupport::TestMachine::ReadHostFile(machine.HostPath(dos));
+  }
+  static bool Exists(const std::string& dos) { return dosfs::FileExists(dos); }
+  // The stored entry of a file in the central map, "*" when there is none.
+  static std::string Entry(const std::string& dir, const std::string& name) {
+    std::string value;
+    profile::GetPrivateProfileString(dir.c_str(), name.c_str(), "*", value, 512, kSettings);
+    return value;
+  }
+  // The whole map file, for "nothing changed" checks.
+  std::string MapBytes() const { return Bytes(kSettings); }
+
+  static void ExpectBox(const testsupport::Box& box, const std::string& text, int style) {
+    EXPECT_EQ(box.text, text);
+    EXPECT_EQ(box.style, style);
+    EXPECT_EQ(box.title, "フォルベイン");
+  }
+
+  testsupport::TestMachine machine;
+  testsupport::ScriptedMsgBox boxes;  // an unexpected box fails the test
+  std::unique_ptr<app::frmMDI> main;
+};
+
+}  // namespace edittest

@@ -1,0 +1,115 @@
+// Shared pieces of the copy, move, open and view tests: a temporary machine with the
+// settings file, scripted message boxes, a small child window that lists given names,
+// and a main window when a test needs one.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/childform.h"
+#include "app/frmMDI.h"
+#include "app/registry.h"
+#include "app/state.h"
+#include "fileops/commands.h"
+#include "fileops/namelist.h"
+#include "names/longname.h"
+#include "platform/profile.h"
+#include "platform/winapi.h"
+#include "tests/support/ScriptedMsgBox.h"
+#include "tests/support/TestMachine.h"
+#include "tests/ui/QtApp.h"
+#include "ui/msgbox.h"
+
+namespace fileopstest {
+
+inline constexpr const char* kSettings = "C:\\FOLVANE\\FOLVANE.INI";
+
+// A child window showing a directory with a list of real file names. Its rows are the
+// names in display order; `selected` are selected rows, `current` the current row.
+class ListWindow : public app::ChildForm, public fileops::EntryRows {
+ public:
+  ListWindow(const std::string& tag, const std::string& directory, std::vector<std::string> rows)
+      : ChildForm(tag), directory(directory), rows(std::move(rows)) {
+    resize(240, 160);
+  }
+  std::string FileListPath() const override { return directory; }
+  std::string DirListPath() const override { return directory; }
+  std::string SelectedNames() const override {
+    std::string out;
+    for (int r : selected) out += " " + rows[r];
+    return out;
+  }
+  int FileListRow() const override { return current; }
+  std::string FileNameOfRow(int row) const override {
+    return row >= 0 && row < static_cast<int>(rows.size()) ? rows[row] : std::string();
+  }
+  void PressRefresh() override { ++refreshes; }
+
+  std::string directory;
+  std::vector<std::string> rows;
+  std::vector<int> selected;
+  int current = -1;
+  int refreshes = 0;
+};
+
+class FileOpsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testui::EnsureApp();
+    winapi::SetPumpHandler(ui::ProcessPendingEvents);
+    app::Global() = app::State{};
+    machine.MakeDir("C:\\FOLVANE");
+    names::SetSettingsFile(kSettings);
+  }
+
+  void TearDown() override {
+    main.reset();
+    winapi::SetPumpHandler(nullptr);
+  }
+
+  // A main window (not shown) with the file commands installed.
+  app::frmMDI& Main() {
+    if (!main) {
+      main = std::make_unique<app::frmMDI>();
+      main->setGeometry(40, 30, 800, 600);
+      fileops::InstallFileCommands(*main);
+    }
+    return *main;
+  }
+
+  // Adds an active child window to the main window.
+  ListWindow* AddWindow(const std::string& tag, const std::string& directory, std::vector<std::string> rows) {
+    auto* w = new ListWindow(tag, directory, std::move(rows));
+    Main().AddChild(w);
+    Main().MdiArea()->setActiveSubWindow(w->SubWindow());
+    return w;
+  }
+
+  void Put(const std::string& dos, const std::string& bytes = "x") const { machine.WriteFile(dos, bytes); }
+  std::string Bytes(const std::string& dos) const {
+    return testsupport::TestMachine::ReadHostFile(machine.HostPath(dos));
+  }
+  bool Exists(const std::string& dos) const { return names::FileExists(dos) == 0; }
+
+  static void SetLongName(const std::string& dir, const std::string& name, const std::string& longName) {
+    names::SetLongName(dir, name, longName);
+  }
+  // The stored map entry of a file in the central map, "*" when there is none.
+  static std::string Entry(const std::string& dir, const std::string& name) {
+    std::string value;
+    profile::GetPrivateProfileString(dir.c_str(), name.c_str(), "*", value, 512, kSettings);
+    return value;
+  }
+
+  testsupport::TestMachine machine;
+  testsupport::ScriptedMsgBox boxes;  // an unexpected box fails the test
+  std::unique_ptr<app::frmMDI> main;
+};
+
+}  // namespace fileopstest

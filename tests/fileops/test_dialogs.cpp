@@ -1,0 +1,228 @@
+// The copy and move dialogs, driven through their controls.
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "fileops/frmCopy.h"
+#include "fileops/frmMove.h"
+#include "ui/fonts.h"
+#include "tests/fileops/FileOpsFixture.h"
+
+namespace {
+
+using fileopstest::FileOpsTest;
+
+const std::string kBad = "ファイル名に誤りがあります。";
+
+std::string Text(const QLineEdit* box) { return box->text().toStdString(); }
+
+class DialogTest : public FileOpsTest {
+ protected:
+  // Shows the dialog filled as the opening command fills it, types the destination into
+  // txtTo and presses "ＯＫ".
+  void Run(fileops::CopyMoveForm& dialog, const std::string& names, const std::string& to,
+           const std::string& dir = "C:\\A\\") {
+    dialog.Fill(names, dir);
+    dialog.show();
+    QTest::keyClicks(dialog.txtTo, QString::fromStdString(to));
+    QTest::mouseClick(dialog.cmdSyori[0], Qt::LeftButton);
+  }
+};
+
+TEST_F(DialogTest, ControlsAndCaptions) {
+  fileops::frmCopy copy;
+  fileops::frmMove move;
+  EXPECT_EQ(copy.windowTitle().toStdString(), "ファイルのコピー");
+  EXPECT_EQ(move.windowTitle().toStdString(), "ファイルの移動");
+  EXPECT_EQ(copy.Label1[0]->text().toStdString(), "コピー元");
+  EXPECT_EQ(copy.Label1[1]->text().toStdString(), "コピー先");
+  EXPECT_EQ(move.Label1[0]->text().toStdString(), "移動元");
+  EXPECT_EQ(move.Label1[1]->text().toStdString(), "移動先");
+  EXPECT_EQ(copy.Label1[2]->text().toStdString(), "現在のディレクトリ：");
+  EXPECT_EQ(copy.lblDir->text().toStdString(), "ディレクトリ");
+  EXPECT_EQ(copy.cmdSyori[0]->text().toStdString(), "ＯＫ");
+  EXPECT_EQ(copy.cmdSyori[1]->text().toStdString(), "ｷｬﾝｾﾙ");
+  EXPECT_EQ(copy.Label1[0]->font().family(), ui::MapFont("FixedSys").family());
+  EXPECT_TRUE(Text(copy.txtTo).empty());
+}
+
+TEST_F(DialogTest, CopySeveralNamesIntoADirectory) {
+  Put("C:\\A\\A.TXT", "a");
+  Put("C:\\A\\B.TXT", "b");
+  machine.MakeDir("C:\\B");
+  SetLongName("C:\\A", "B.TXT", "請求書");
+  fileops::frmCopy dialog;
+  Run(dialog, "A.TXT B.TXT", "C:\\B");  // no "\": several names make it a directory
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(Bytes("C:\\B\\A.TXT"), "a");
+  EXPECT_EQ(Bytes("C:\\B\\B.TXT"), "b");
+  EXPECT_EQ(Entry("C:\\B", "A.TXT"), "A.TXT");
+  EXPECT_EQ(Entry("C:\\B", "B.TXT"), "請求書");
+}
+
+TEST_F(DialogTest, CopyOneNameUnderAnotherName) {
+  Put("C:\\A\\A.TXT", "a");
+  machine.MakeDir("C:\\B");
+  SetLongName("C:\\A", "A.TXT", "見積書");
+  fileops::frmCopy dialog;
+  Run(dialog, "A.TXT", "C:\\B\\NEW.TXT");
+  EXPECT_EQ(Bytes("C:\\B\\NEW.TXT"), "a");
+  EXPECT_EQ(Entry("C:\\B", "NEW.TXT"), "見積書");
+  EXPECT_FALSE(Exists("C:\\B\\A.TXT"));
+}
+
+TEST_F(DialogTest, CopyOneNameOntoADirectoryWithoutBackslashFails) {
+  Put("C:\\A\\A.TXT", "a");
+  machine.MakeDir("C:\\B");
+  boxes.Answer(winapi::IDOK);
+  fileops::frmCopy dialog;
+  Run(dialog, "A.TXT", "C:\\B");
+  ASSERT_EQ(boxes.Count(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text, kBad);
+  EXPECT_FALSE(Exists("C:\\B\\A.TXT"));
+  EXPECT_FALSE(dialog.isVisible());
+}
+
+// The move dialog takes the same destination as a directory.
+TEST_F(DialogTest, MoveDestinationIsAlwaysADirectory) {
+  Put("C:\\A\\A.TXT", "a");
+  SetLongName("C:\\A", "A.TXT", "見積書");
+  machine.MakeDir("C:\\B");
+  {
+    // C:\B\NEW.TXT\ does not exist: the move fails and the source stays.
+    boxes.Answer(winapi::IDOK);
+    fileops::frmMove dialog;
+    Run(dialog, "A.TXT", "C:\\B\\NEW.TXT");
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, kBad);
+    EXPECT_EQ(Bytes("C:\\A\\A.TXT"), "a");
+    EXPECT_EQ(Entry("C:\\A", "A.TXT"), "見積書");
+    EXPECT_FALSE(Exists("C:\\B\\NEW.TXT"));
+  }
+  machine.MakeDir("C:\\B\\NEW.TXT");
+  fileops::frmMove dialog;
+  Run(dialog, "A.TXT", "C:\\B\\NEW.TXT");
+  EXPECT_EQ(Text(dialog.txtTo), "C:\\B\\NEW.TXT\\");
+  EXPECT_EQ(Bytes("C:\\B\\NEW.TXT\\A.TXT"), "a");
+  EXPECT_EQ(Entry("C:\\B\\NEW.TXT", "A.TXT"), "見積書");
+  EXPECT_FALSE(Exists("C:\\A\\A.TXT"));
+  EXPECT_EQ(Entry("C:\\A", "A.TXT"), "*");
+}
+
+// The empty name between two adjacent spaces fails with the file-name message; the
+// names around it are still copied.
+TEST_F(DialogTest, EmptyNameBetweenTwoSpacesFailsAloneInTheLoop) {
+  Put("C:\\A\\A.TXT", "a");
+  Put("C:\\A\\B.TXT", "b");
+  machine.MakeDir("C:\\B");
+  boxes.Answer(winapi::IDOK);
+  fileops::frmCopy dialog;
+  Run(dialog, "A.TXT  B.TXT", "C:\\B\\");
+  ASSERT_EQ(boxes.Count(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text, kBad);
+  EXPECT_EQ(Bytes("C:\\B\\A.TXT"), "a");
+  EXPECT_EQ(Bytes("C:\\B\\B.TXT"), "b");
+}
+
+TEST_F(DialogTest, RefusedOverwriteSkipsOneNameOnly) {
+  Put("C:\\A\\A.TXT", "new a");
+  Put("C:\\A\\B.TXT", "new b");
+  Put("C:\\B\\A.TXT", "old a");
+  SetLongName("C:\\B", "A.TXT", "古い");
+  SetLongName("C:\\A", "B.TXT", "Ｂ");
+  boxes.Answer(winapi::IDNO);
+  fileops::frmMove dialog;
+  Run(dialog, "A.TXT B.TXT", "C:\\B\\");
+  ASSERT_EQ(boxes.Count(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text, "同名のファイルが存在します。上書き移動してもよろしいですか？");
+  EXPECT_EQ(Bytes("C:\\B\\A.TXT"), "old a");
+  EXPECT_EQ(Entry("C:\\B", "A.TXT"), "古い");
+  EXPECT_EQ(Bytes("C:\\A\\A.TXT"), "new a");
+  EXPECT_EQ(Bytes("C:\\B\\B.TXT"), "new b");
+  EXPECT_EQ(Entry("C:\\B", "B.TXT"), "Ｂ");
+  EXPECT_FALSE(Exists("C:\\A\\B.TXT"));
+}
+
+TEST_F(DialogTest, EmptyFieldsKeepTheDialogOpen) {
+  Put("C:\\A\\A.TXT", "a");
+  boxes.Answer(winapi::IDOK).Answer(winapi::IDOK);
+  fileops::frmCopy dialog;
+  Run(dialog, "A.TXT", "   ");
+  EXPECT_TRUE(dialog.isVisible());
+  dialog.txtFrom->setText("  ");
+  dialog.txtTo->setText("C:\\B\\");
+  QTest::mouseClick(dialog.cmdSyori[0], Qt::LeftButton);
+  EXPECT_TRUE(dialog.isVisible());
+  ASSERT_EQ(boxes.Count(), 2u);
+  EXPECT_EQ(boxes.Boxes()[0].text, kBad);
+  EXPECT_EQ(boxes.Boxes()[0].style, winapi::MB_OK | winapi::MB_ICONEXCLAMATION);
+  EXPECT_EQ(Text(dialog.txtTo), "C:\\B\\");  // the fields stay as typed
+  QTest::mouseClick(dialog.cmdSyori[1], Qt::LeftButton);
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_FALSE(Exists("C:\\B\\A.TXT"));
+}
+
+// The menu commands open the dialog modal, filled from the active window.
+TEST_F(DialogTest, CommandsFillTheDialogFromTheActiveWindow) {
+  Put("C:\\A\\A.TXT", "a");
+  Put("C:\\A\\B.TXT", "b");
+  Put("C:\\A\\C.TXT", "c");
+  machine.MakeDir("C:\\B");
+  auto* w = AddWindow(app::kTagFile, "C:\\A", {"A.TXT", "B.TXT", "C.TXT"});
+  w->selected = {0, 2};
+  std::string from, to, dir;
+  testui::WhenModal([&](QWidget* modal) {
+    auto* dialog = qobject_cast<fileops::frmCopy*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    from = Text(dialog->txtFrom);
+    to = Text(dialog->txtTo);
+    dir = dialog->lblDir->text().toStdString();
+    QTest::keyClicks(dialog->txtTo, "C:\\B\\");
+    QTest::mouseClick(dialog->cmdSyori[0], Qt::LeftButton);
+  });
+  Main().mnuCopy_Click();
+  EXPECT_EQ(from, "A.TXT C.TXT");
+  EXPECT_EQ(to, "");
+  EXPECT_EQ(dir, "C:\\A\\");
+  EXPECT_TRUE(Exists("C:\\B\\A.TXT"));
+  EXPECT_FALSE(Exists("C:\\B\\B.TXT"));
+  EXPECT_TRUE(Exists("C:\\B\\C.TXT"));
+  EXPECT_EQ(w->refreshes, 2);  // once per file
+
+  // The move command, in a root directory: the directory keeps its one "\".
+  auto* root = AddWindow(app::kTagFile, "C:\\", {"A.TXT"});
+  Put("C:\\A.TXT", "r");
+  root->selected = {0};
+  testui::WhenModal([&](QWidget* modal) {
+    auto* dialog = qobject_cast<fileops::frmMove*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    dir = dialog->lblDir->text().toStdString();
+    QTest::keyClicks(dialog->txtTo, "C:\\A");
+    QTest::mouseClick(dialog->cmdSyori[0], Qt::LeftButton);
+  });
+  boxes.Answer(winapi::IDYES);  // C:\A\A.TXT exists
+  Main().mnuMove_Click();
+  EXPECT_EQ(dir, "C:\\");
+  EXPECT_EQ(Bytes("C:\\A\\A.TXT"), "r");
+  EXPECT_FALSE(Exists("C:\\A.TXT"));
+}
+
+TEST_F(DialogTest, Pictures) {
+  testui::TempDir out;
+  fileops::frmCopy copy;
+  copy.Fill("A.TXT B.TXT", "C:\\見積書\\");
+  copy.txtTo->setText("C:\\請求\\");
+  copy.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&copy));
+  const QImage picture = copy.grab().toImage();
+  EXPECT_FALSE(testui::SaveImage(picture, out.path(), "fileops_copy.png").empty());
+  testui::SaveImage(picture.scaled(picture.size() * 3), out.path(), "fileops_copy_x3.png");
+  fileops::frmMove move;
+  move.Fill("REPORT.DOC", "C:\\WORK");
+  move.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&move));
+  EXPECT_FALSE(testui::SaveImage(move.grab().toImage(), out.path(), "fileops_move.png").empty());
+}
+
+}  // namespace
