@@ -12,6 +12,11 @@
 #include "app/frmMDI.h"
 #include "app/registry.h"
 #include "app/windowstart.h"
+#include "fileops/commands.h"
+#include "fileops/dircommands.h"
+#include "fileops/extensions.h"
+#include "filewin/commands.h"
+#include "filewin/frmFm.h"
 #include "app/settings.h"
 #include "app/settingswindow.h"
 #include "app/startup.h"
@@ -96,7 +101,16 @@ int Report(const std::string& machineDir) {
 // The child windows and the work of the commands, from the parts of the program that
 // own them.
 void PlugInWindows() {
-  app::SetMainWindowSetup([](app::frmMDI&) {});
+  filewin::RegisterFileWindow();
+  app::SetExtensionLoader([] {
+    fileops::LoadProgramExtensions();
+    fileops::LoadAssociatedExtensions();
+  });
+  app::SetMainWindowSetup([](app::frmMDI& main) {
+    fileops::InstallFileCommands(main);
+    fileops::InstallEditCommands(main);
+    filewin::InstallDisplayCommands(main);
+  });
 }
 
 }  // namespace
