@@ -17,23 +17,27 @@ std::string SplitPath(const std::string& path, std::string& fileName) {
   return path.substr(0, slash);
 }
 
-int CountWords(const std::string& list) {
+int CountPieces(const std::string& text, char separator) {
   int n = 1;
-  for (char c : list)
-    if (c == ' ') ++n;
+  for (char c : text)
+    if (c == separator) ++n;
   return n;
 }
 
-std::string NthWord(const std::string& list, int n) {
+std::string NthPiece(const std::string& text, char separator, int n) {
   std::string::size_type start = 0;
   for (int i = 1; i < n; ++i) {
-    const std::string::size_type space = list.find(' ', start);
-    if (space == std::string::npos) return {};
-    start = space + 1;
+    const std::string::size_type at = text.find(separator, start);
+    if (at == std::string::npos) return {};
+    start = at + 1;
   }
-  const std::string::size_type end = list.find(' ', start);
-  return list.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  const std::string::size_type end = text.find(separator, start);
+  return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
+
+int CountWords(const std::string& list) { return CountPieces(list, ' '); }
+
+std::string NthWord(const std::string& list, int n) { return NthPiece(list, ' ', n); }
 
 std::string TrimBlanks(const std::string& text) {
   const std::string::size_type first = text.find_first_not_of(' ');

@@ -24,6 +24,11 @@ inline constexpr const char* kBadFileName = "ファイル名に誤りがあり�
 // A path without "\" gives "" and the whole path as file name.
 std::string SplitPath(const std::string& path, std::string& fileName);
 
+// 1 + the number of separators in the text (an empty text gives 1), and the n-th
+// (1-based) piece of the text split at each separator ("" past the end).
+int CountPieces(const std::string& text, char separator);
+std::string NthPiece(const std::string& text, char separator, int n);
+
 // 1 + the number of spaces in the text (an empty text gives 1).
 int CountWords(const std::string& list);
 

@@ -9,23 +9,9 @@
 
 namespace fileops {
 
-int CountDots(const std::string& text) {
-  int n = 0;
-  for (char c : text)
-    if (c == '.') ++n;
-  return n;
-}
+int CountDots(const std::string& text) { return CountPieces(text, '.') - 1; }
 
-std::string DotPiece(const std::string& text, int n) {
-  std::string::size_type start = 0;
-  for (int i = 1; i < n; ++i) {
-    const std::string::size_type dot = text.find('.', start);
-    if (dot == std::string::npos) return {};
-    start = dot + 1;
-  }
-  const std::string::size_type end = text.find('.', start);
-  return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-}
+std::string DotPiece(const std::string& text, int n) { return NthPiece(text, '.', n); }
 
 bool IsShortNameForm(const std::string& text) {
   const int dots = CountDots(text);
