@@ -127,6 +127,46 @@ void BM_GetAttrOfEveryFile(benchmark::State& state) {
 }
 BENCHMARK(BM_GetAttrOfEveryFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// One existence test per listed file, against one stat call per host file: the
+// spellings as listed (half are aliases), in lower case, and names that are not there.
+void BM_FileExistsOfEveryFile(benchmark::State& state) {
+  Fixture& f = Machine();
+  std::vector<std::string> paths;
+  for (size_t i = 0; i < f.names.size(); ++i) {
+    std::string p = std::string(kDir) + "\\" + f.names[i];
+    if (state.range(0) == 1)
+      for (char& c : p)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (state.range(0) == 2) {
+      char name[16];
+      std::snprintf(name, sizeof name, "M%07zu.TXT", i);
+      p = std::string(kDir) + "\\" + name;
+    }
+    paths.push_back(p);
+  }
+  size_t found = 0;
+  for (auto _ : state) {
+    found = 0;
+    for (const auto& p : paths) found += dosfs::FileExists(p);
+  }
+  if (found != (state.range(0) == 2 ? 0 : paths.size())) state.SkipWithError("wrong existence answers");
+}
+BENCHMARK(BM_FileExistsOfEveryFile)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_StatEveryFile(benchmark::State& state) {
+  Fixture& f = Machine();
+  std::vector<std::string> hosts;
+  for (const auto& n : f.names) {
+    std::string h;
+    dosfs::ToHost(std::string(kDir) + "\\" + n, h);
+    hosts.push_back(h);
+  }
+  struct stat st;
+  for (auto _ : state)
+    for (const auto& h : hosts) benchmark::DoNotOptimize(stat(h.c_str(), &st));
+}
+BENCHMARK(BM_StatEveryFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // 1 GiB copied by the file services and by cp (the target removed between runs).
 struct BigFile {
   std::string host;

@@ -30,7 +30,20 @@ using machine::Drive;
 constexpr std::string_view kForbidden = "\"*+,/:;<=>?[\\]| ";
 constexpr const char* kAttrXattr = "user.DOSATTRIB";
 
-bool IsForbidden(unsigned char c) { return c < 0x20 || c == 0x7F || kForbidden.find(static_cast<char>(c)) != std::string_view::npos; }
+// Every name is checked character by character on every resolution: one table lookup each.
+struct ForbiddenTable {
+  bool bad[256] = {};
+  constexpr ForbiddenTable() {
+    for (int c = 0; c < 0x20; ++c) bad[c] = true;
+    bad[0x7F] = true;
+    for (char c : kForbidden) bad[static_cast<unsigned char>(c)] = true;
+  }
+};
+constexpr ForbiddenTable kForbiddenTable;
+
+bool IsForbidden(unsigned char c) { return kForbiddenTable.bad[c]; }
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool IsAscii(std::string_view s) {
   for (unsigned char c : s)
@@ -328,15 +341,11 @@ Cache& TheCache() {
   return cache;
 }
 
-// The 8.3 view of a host directory, from the cache when the directory is unchanged.
-std::shared_ptr<const Table> GetTable(const std::string& dir, int& err) {
+// The 8.3 view of a host directory whose status the caller has just taken, from the
+// cache when the directory is unchanged since the view was read.
+std::shared_ptr<const Table> GetTable(const std::string& dir, const struct stat& st, int& err) {
   err = 0;
   Cache& c = TheCache();
-  struct stat st{};
-  if (stat(dir.c_str(), &st) != 0) {
-    err = vberror::FromErrno(errno, true);
-    return nullptr;
-  }
   {
     std::lock_guard<std::mutex> lock(c.mutex);
     auto it = c.tables.find(dir);
@@ -353,6 +362,27 @@ std::shared_ptr<const Table> GetTable(const std::string& dir, int& err) {
   return t;
 }
 
+std::shared_ptr<const Table> GetTable(const std::string& dir, int& err) {
+  struct stat st{};
+  if (stat(dir.c_str(), &st) != 0) {
+    err = vberror::FromErrno(errno, true);
+    return nullptr;
+  }
+  return GetTable(dir, st, err);
+}
+
+// What the cached view of a directory, checked or not, says about a key: the host name
+// that has it ("" when the view has no such key); false when there is no cached view.
+bool CachedHostName(const std::string& dir, const std::string& key, std::string& host) {
+  Cache& c = TheCache();
+  std::lock_guard<std::mutex> lock(c.mutex);
+  auto it = c.tables.find(dir);
+  if (it == c.tables.end()) return false;
+  auto k = it->second->byKey.find(key);
+  host = k == it->second->byKey.end() ? std::string() : it->second->items[k->second].host;
+  return true;
+}
+
 // Forgets a directory after this layer changed it (its time may not show the change).
 void Invalidate(const std::string& dir) {
   Cache& c = TheCache();
@@ -362,6 +392,18 @@ void Invalidate(const std::string& dir) {
 
 // ---------------------------------------------------------------------------------------
 // Resolution of DOS paths.
+//
+// A component is looked up in the 8.3 view of its directory. One shortcut needs no view:
+// a host name spelt exactly as the upper-cased ASCII key of a component always owns that
+// key, because of all host names with the key it sorts first by bytes (any other differs
+// by a lower-case letter or a byte above 0x7F at the first place where they differ), and
+// a valid 8.3 name that sorts first keeps its own name. So a path of such components is
+// first looked at as spelt in upper case, in one stat call; only when that spelling is
+// not there are the views of the directories asked. Keys with "~" never take the
+// shortcut: file systems that answer to second, generated short names (FAT, SMB
+// servers) make those with "~", and such a name is no entry of the view. Every answer
+// rests on a stat call made for it: a view is used only after its directory was found
+// unchanged.
 
 struct Resolved {
   DosPath path;
@@ -377,26 +419,20 @@ struct Resolved {
 bool IsRoot(const Resolved& r) { return r.path.parts.empty(); }
 bool IsDir(const Resolved& r) { return r.exists && S_ISDIR(r.st.st_mode); }
 
-int Resolve(std::string_view dos, Resolved& r) {
-  if (int e = ParsePath(dos, r.path)) return e;
-  r.drive = machine::FindDrive(r.path.drive);
-  if (!r.drive) return vberror::kDeviceUnavailable;
-  struct stat st{};
-  if (stat(r.drive->host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return vberror::kDeviceUnavailable;
-  std::string cur = r.drive->host;
+// Resolves r.path.parts[from..] in the views, starting at the host directory cur whose
+// status is curSt (the components before from are resolved already).
+int Walk(Resolved& r, const std::vector<std::string>& keys, size_t from, std::string cur, const struct stat& curSt) {
   r.dir = cur;
   r.host = cur;
   r.exists = true;
-  r.st = st;
+  r.st = curSt;
   const auto& parts = r.path.parts;
-  for (size_t i = 0; i < parts.size(); ++i) {
+  for (size_t i = from; i < parts.size(); ++i) {
     bool last = i + 1 == parts.size();
     int err = 0;
-    auto table = GetTable(cur, err);
+    auto table = GetTable(cur, r.st, err);
     if (!table) return err ? err : vberror::kPathNotFound;
-    std::string key;
-    if (!KeyOf(parts[i], key)) return vberror::kBadFileName;
-    auto it = table->byKey.find(key);
+    auto it = table->byKey.find(keys[i]);
     r.dir = cur;
     if (it == table->byKey.end()) {
       if (!last) return vberror::kPathNotFound;
@@ -424,6 +460,53 @@ int Resolve(std::string_view dos, Resolved& r) {
   return 0;
 }
 
+int Resolve(std::string_view dos, Resolved& r) {
+  if (int e = ParsePath(dos, r.path)) return e;
+  r.drive = machine::FindDrive(r.path.drive);
+  if (!r.drive) return vberror::kDeviceUnavailable;
+  const auto& parts = r.path.parts;
+  const std::string& root = r.drive->host;
+  std::vector<std::string> keys(parts.size());
+  size_t plain = 0;  // leading components that can be spelt as their key
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (!KeyOf(parts[i], keys[i])) return vberror::kBadFileName;
+    if (plain == i && IsAscii(keys[i]) && keys[i].find('~') == std::string::npos) ++plain;
+  }
+  if (!parts.empty() && plain + 1 >= parts.size()) {
+    // The directory of the last component, spelt exactly.
+    std::string parent = root;
+    for (size_t i = 0; i + 1 < parts.size(); ++i) parent = Join(parent, keys[i]);
+    // The last view of that directory, not yet checked, only chooses the first look:
+    // the exact spelling when it was there, else the directory itself (one stat call
+    // that checks the view, which then tells the entry or its absence).
+    const std::string& key = keys.back();
+    std::string cached;
+    bool known = CachedHostName(parent, key, cached);
+    if (plain == parts.size() && (!known || cached == key)) {
+      std::string host = Join(parent, key);
+      if (stat(host.c_str(), &r.st) == 0) {
+        r.dir = parent;
+        r.name = key;
+        r.host = std::move(host);
+        r.exists = true;
+        r.names = keys;
+        return 0;
+      }
+    }
+    struct stat st{};
+    if (stat(parent.c_str(), &st) == 0) {
+      if (!S_ISDIR(st.st_mode)) return parts.size() == 1 ? vberror::kDeviceUnavailable : vberror::kPathNotFound;
+      r.names.assign(keys.begin(), keys.end() - 1);
+      return Walk(r, keys, parts.size() - 1, parent, st);
+    }
+    if (parts.size() == 1) return vberror::kDeviceUnavailable;
+  }
+  struct stat st{};
+  if (stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return vberror::kDeviceUnavailable;
+  r.names.clear();
+  return Walk(r, keys, 0, root, st);
+}
+
 // The attribute bits of a host entry.
 int AttrOf(const std::string& host, const std::string& hostName, const struct stat& st) {
   int attr = 0;
@@ -444,11 +527,15 @@ int AttrOf(const std::string& host, const std::string& hostName, const struct st
 
 bool ReadOnly(const struct stat& st) { return !(st.st_mode & S_IWUSR); }
 
-// False when the entry has gone since the directory was read.
-bool FillEntry(const std::string& dir, const Item& item, Entry& e) {
+// False when the entry has gone since the directory was read. dirFd is the directory
+// opened (the entry's status is taken relative to it, sparing the walk along the whole
+// path), or AT_FDCWD.
+bool FillEntry(const std::string& dir, int dirFd, const Item& item, Entry& e) {
   std::string host = Join(dir, item.host);
+  const char* at = dirFd == AT_FDCWD ? host.c_str() : item.host.c_str();
   struct stat st{};
-  if (stat(host.c_str(), &st) != 0 && lstat(host.c_str(), &st) != 0) return false;  // a dangling link is a file
+  if (fstatat(dirFd, at, &st, 0) != 0 && fstatat(dirFd, at, &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return false;  // a dangling link is a file
   e.name = item.name;
   e.hostName = item.host;
   e.attr = AttrOf(host, item.host, st);
@@ -536,12 +623,12 @@ int ParsePath(std::string_view dos, DosPath& out) {
   if (d < 'A' || d > 'Z') return vberror::kBadFileName;
   if (!machine::FindDrive(d)) return vberror::kDeviceUnavailable;
   std::string_view rest = dos.substr(2);
-  size_t i = (!rest.empty() && (rest[0] == '\\' || rest[0] == '/')) ? 1 : 0;
+  size_t i = (!rest.empty() && IsSeparator(rest[0])) ? 1 : 0;
   std::vector<std::string> parts;
   std::string cp;
   while (i < rest.size()) {
-    size_t j = rest.find_first_of("\\/", i);
-    if (j == std::string_view::npos) j = rest.size();
+    size_t j = i;
+    while (j < rest.size() && !IsSeparator(rest[j])) ++j;
     std::string_view comp = rest.substr(i, j - i);
     if (comp.empty()) return vberror::kBadFileName;  // "\\" inside a path
     if (comp == "..") {
@@ -573,6 +660,15 @@ int ToHost(std::string_view dos, std::string& host) {
   Resolved r;
   if (int e = Resolve(dos, r)) return e;
   host = r.host;
+  return 0;
+}
+
+int ToHost(std::string_view dos, std::string& host, bool& exists, struct stat& st) {
+  Resolved r;
+  if (int e = Resolve(dos, r)) return e;
+  host = r.host;
+  exists = r.exists;
+  st = r.st;
   return 0;
 }
 
@@ -640,12 +736,15 @@ int ListDirectory(std::string_view dosDir, std::vector<Entry>& out) {
   Resolved r;
   if (int e = ResolveDirectory(dosDir, r)) return e;
   int err = 0;
-  auto table = GetTable(r.host, err);
+  auto table = GetTable(r.host, r.st, err);
   if (!table) return err;
   out.resize(table->items.size());
+  int dirFd = open(r.host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd < 0) dirFd = AT_FDCWD;
   size_t n = 0;
   for (const Item& item : table->items)
-    if (FillEntry(r.host, item, out[n])) ++n;
+    if (FillEntry(r.host, dirFd, item, out[n])) ++n;
+  if (dirFd != AT_FDCWD) close(dirFd);
   out.resize(n);
   return 0;
 }

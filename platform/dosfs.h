@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+struct stat;
+
 namespace dosfs {
 
 // File attribute bits.
@@ -41,6 +43,11 @@ bool IsValid83(std::string_view name);
 // the last one is resolved when it exists and otherwise appended as given (for
 // creating). Returns 0 or an error number.
 int ToHost(std::string_view dos, std::string& host);
+
+// ToHost that also passes on what the resolution saw of the entry, so that the caller
+// need not look at it again: exists, and then its status in st (that of stat, or of
+// lstat for a symbolic link that leads nowhere).
+int ToHost(std::string_view dos, std::string& host, bool& exists, struct stat& st);
 
 // The path with every existing component spelt as the platform lists it (drive letter
 // and 8.3 names in upper case): c:\work\readme.txt -> C:\WORK\README.TXT. Components

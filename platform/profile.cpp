@@ -235,16 +235,26 @@ Doc& Store(const std::string& key, std::string bytes, const struct stat& st) {
   return e.doc;
 }
 
+// What a caller already knows of a file: its status, or nullptr when it is not there.
+struct Known {
+  const struct stat* st;
+};
+
 // The parsed file, read again when it changed since it was cached. nullptr when it
-// cannot be read; *missing then tells whether it does not exist at all.
-Doc* Load(const std::string& path, bool* missing = nullptr) {
+// cannot be read; *missing then tells whether it does not exist at all. known, when
+// given, is the file's status taken a moment ago (a symbolic link's own status is no
+// use for the check: the file is looked at then).
+Doc* Load(const std::string& path, bool* missing = nullptr, const Known* known = nullptr) {
   if (missing) *missing = false;
   struct stat st;
-  if (path.empty() || stat(path.c_str(), &st) != 0) {
-    if (missing) *missing = path.empty() || errno == ENOENT;
+  if (known && known->st && S_ISLNK(known->st->st_mode)) known = nullptr;
+  bool there = known ? known->st != nullptr : !path.empty() && stat(path.c_str(), &st) == 0;
+  if (path.empty() || !there) {
+    if (missing) *missing = path.empty() || known || errno == ENOENT;
     gCache.erase(path);
     return nullptr;
   }
+  if (known) st = *known->st;
   auto it = gCache.find(path);
   if (it != gCache.end() && SameStamp(st, it->second)) {
     if (!it->second.racy) return &it->second.doc;
@@ -464,16 +474,15 @@ bool ReplaceFile(const std::string& target, std::string_view bytes, struct stat&
   return true;
 }
 
-}  // namespace
-
-int GetHostProfileString(const char* section, const char* key, const char* def, std::string& out, int size,
-                         const std::string& hostFile) {
+// GetHostProfileString, with what the caller knows of the file when it knows something.
+int GetString(const char* section, const char* key, const char* def, std::string& out, int size,
+              const std::string& hostFile, const Known* known) {
   out.clear();
   if (size <= 0) return 0;
   std::string sec, name;
   if (!section || !ToName(section, sec) || (key && !ToName(key, name))) return CopyDefault(def, size, out);
   std::lock_guard<std::mutex> lock(gMutex);
-  Doc* d = Load(hostFile);
+  Doc* d = Load(hostFile, nullptr, known);
   Section* s = d ? FindSection(*d, sec) : nullptr;
   if (s && key) {
     if (const Line* k = FindKey(*d, *s, name)) return CopyValue(d->Value(*k), size, out);
@@ -481,6 +490,19 @@ int GetHostProfileString(const char* section, const char* key, const char* def, 
     return CopyKeyList(*d, *s, size, out);
   }
   return CopyDefault(def, size, out);
+}
+
+}  // namespace
+
+int GetHostProfileString(const char* section, const char* key, const char* def, std::string& out, int size,
+                         const std::string& hostFile) {
+  return GetString(section, key, def, out, size, hostFile, nullptr);
+}
+
+int GetHostProfileString(const char* section, const char* key, const char* def, std::string& out, int size,
+                         const std::string& hostFile, const struct stat* st) {
+  Known known{st};
+  return GetString(section, key, def, out, size, hostFile, &known);
 }
 
 int WriteHostProfileString(const char* section, const char* key, const char* value, const std::string& hostFile) {

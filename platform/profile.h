@@ -9,6 +9,8 @@
 
 #include <string>
 
+struct stat;
+
 namespace profile {
 
 // GetPrivateProfileString. key == nullptr lists the section's keys, each followed by
@@ -29,6 +31,12 @@ int WriteProfileString(const char* section, const char* key, const char* value);
 int GetHostProfileString(const char* section, const char* key, const char* def, std::string& out, int size,
                          const std::string& hostFile);
 int WriteHostProfileString(const char* section, const char* key, const char* value, const std::string& hostFile);
+
+// GetHostProfileString on a file whose status the caller has just taken (as
+// dosfs::ToHost passes it on): st is that status, nullptr when the file is not there.
+// The cache is checked against it instead of looking at the file once more.
+int GetHostProfileString(const char* section, const char* key, const char* def, std::string& out, int size,
+                         const std::string& hostFile, const struct stat* st);
 
 // Drops every cached file (tests).
 void ClearCache();

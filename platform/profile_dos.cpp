@@ -1,5 +1,7 @@
 // Profile files addressed by DOS path: a bare file name means the Windows directory,
 // WIN.INI is the machine's shell profile.
+#include <sys/stat.h>
+
 #include <string_view>
 
 #include "platform/dosfs.h"
@@ -9,21 +11,31 @@
 namespace profile {
 namespace {
 
-// The host path of a profile file; false when the DOS path cannot be resolved.
-bool HostFile(const std::string& file, std::string& host) {
+// The host path of a profile file, whether it is there and then its status; false when
+// the DOS path cannot be resolved.
+bool HostFile(const std::string& file, std::string& host, bool& exists, struct stat& st) {
   if (file.empty()) return false;
   std::string dos = file;
   if (file.find_first_of(":\\/") == std::string::npos) dos = machine::GetWindowsDirectory() + "\\" + file;
-  return dosfs::ToHost(dos, host) == 0;
+  return dosfs::ToHost(dos, host, exists, st) == 0;
+}
+
+bool HostFile(const std::string& file, std::string& host) {
+  bool exists = false;
+  struct stat st;
+  return HostFile(file, host, exists, st);
 }
 
 }  // namespace
 
 int GetPrivateProfileString(const char* section, const char* key, const char* def, std::string& out, int size,
                             const std::string& file) {
+  // The resolution has just looked at the file: the cache is checked against that look.
   std::string host;
-  if (!HostFile(file, host)) host.clear();  // no file: the default
-  return GetHostProfileString(section, key, def, out, size, host);
+  bool exists = false;
+  struct stat st;
+  if (!HostFile(file, host, exists, st)) host.clear();  // no file: the default
+  return GetHostProfileString(section, key, def, out, size, host, exists ? &st : nullptr);
 }
 
 int WritePrivateProfileString(const char* section, const char* key, const char* value, const std::string& file) {

@@ -9,6 +9,7 @@
 
 #include "platform/cp932.h"
 #include "platform/dosfs.h"
+#include "platform/machine.h"
 #include "platform/profile.h"
 #include "platform/vberror.h"
 
@@ -38,11 +39,32 @@ std::string FullPath(const std::string& file, const std::string& directory) {
   return dir + file;
 }
 
+// WIN.INI as one call of the shell reads it: found and looked at once, however many
+// of its entries the call reads (the profile layer checks its cached copy against that
+// look, so a change made before the call is seen).
+class WinIni {
+ public:
+  std::string Get(const char* section, const char* key, const char* def) {
+    if (!resolved_) {
+      resolved_ = true;
+      if (dosfs::ToHost(machine::GetWindowsDirectory() + "\\WIN.INI", host_, exists_, st_) != 0) host_.clear();
+    }
+    std::string value;
+    profile::GetHostProfileString(section, key, def, value, 256, host_, exists_ ? &st_ : nullptr);
+    return value;
+  }
+
+ private:
+  bool resolved_ = false;
+  std::string host_;
+  bool exists_ = false;
+  struct stat st_{};
+};
+
 // True when ext is one of the blank-separated extensions of [windows] Programs.
-bool IsProgramExtension(const std::string& ext) {
+bool IsProgramExtension(const std::string& ext, WinIni& winIni) {
   if (ext.empty()) return false;
-  std::string programs;
-  profile::GetProfileString("windows", "Programs", "com exe bat pif", programs, 256);
+  std::string programs = winIni.Get("windows", "Programs", "com exe bat pif");
   size_t pos = 0;
   while (pos < programs.size()) {
     size_t end = programs.find(' ', pos);
@@ -55,19 +77,13 @@ bool IsProgramExtension(const std::string& ext) {
 
 // The program named by [Extensions] for ext ("txt=notepad.exe ^.txt" gives
 // "notepad.exe"), or "" when there is none.
-std::string AssociatedProgram(const std::string& ext) {
+std::string AssociatedProgram(const std::string& ext, WinIni& winIni) {
   if (ext.empty()) return "";
-  std::string value;
-  profile::GetProfileString("Extensions", ext.c_str(), "", value, 256);
+  std::string value = winIni.Get("Extensions", ext.c_str(), "");
   size_t start = value.find_first_not_of(' ');
   if (start == std::string::npos) return "";
   size_t end = value.find(' ', start);
   return value.substr(start, end == std::string::npos ? std::string::npos : end - start);
-}
-
-bool HostFileExists(const std::string& host) {
-  struct stat st;
-  return ::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 }  // namespace
@@ -76,13 +92,16 @@ int FindExecutable(const std::string& file, const std::string& directory, std::s
   result.clear();
   std::string full = FullPath(file, directory);
   std::string host;
-  if (dosfs::ToHost(full, host) != 0 || !HostFileExists(host)) return SE_ERR_FNF;
+  bool exists = false;
+  struct stat st;
+  if (dosfs::ToHost(full, host, exists, st) != 0 || !exists || !S_ISREG(st.st_mode)) return SE_ERR_FNF;
   std::string ext = ExtensionOf(full);
-  if (IsProgramExtension(ext)) {
+  WinIni winIni;
+  if (IsProgramExtension(ext, winIni)) {
     result = dosfs::Normalize(full);
     return SE_SUCCESS;
   }
-  std::string program = AssociatedProgram(ext);
+  std::string program = AssociatedProgram(ext, winIni);
   if (program.empty()) return SE_ERR_NOASSOC;
   result = program;
   return SE_SUCCESS;
@@ -93,17 +112,20 @@ int ShellExecute(const std::string& verb, const std::string& file, const std::st
   if (!verb.empty() && !cp932::EqualNoCaseUtf8(verb, "open")) return SE_ERR_NOASSOC;
   std::string full = FullPath(file, directory);
   std::string host;
-  int err = dosfs::ToHost(full, host);
+  bool exists = false;
+  struct stat st;
+  int err = dosfs::ToHost(full, host, exists, st);
   if (err == vberror::kPathNotFound) return SE_ERR_PNF;
-  if (err != 0 || !HostFileExists(host)) return SE_ERR_FNF;
+  if (err != 0 || !exists || !S_ISREG(st.st_mode)) return SE_ERR_FNF;
   std::string ext = ExtensionOf(full);
-  if (IsProgramExtension(ext)) {
+  WinIni winIni;
+  if (IsProgramExtension(ext, winIni)) {
     std::vector<std::string> args;
     if (!parameters.empty()) args.push_back(parameters);
     int r = StartProgram(full, args, directory);
     return r == 0 ? SE_SUCCESS : (r == vberror::kFileNotFound ? SE_ERR_FNF : SE_ERR_OOM);
   }
-  if (AssociatedProgram(ext).empty()) return SE_ERR_NOASSOC;
+  if (AssociatedProgram(ext, winIni).empty()) return SE_ERR_NOASSOC;
   const char* opener = std::getenv("FOLVANE_OPENER");
   std::vector<std::string> argv{opener && *opener ? opener : "xdg-open", host};
   std::string hostDir;
