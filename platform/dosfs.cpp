@@ -885,15 +885,22 @@ int SetAttr(std::string_view path, int attr) {
   int keep = attr & (ATTR_HIDDEN | ATTR_SYSTEM | ATTR_ARCHIVE);
   char buf[16];
   int n = std::snprintf(buf, sizeof buf, "0x%x", keep);
+  const mode_t mode = r.st.st_mode & 07777;
+  const mode_t want = (attr & ATTR_READONLY) ? (mode & ~static_cast<mode_t>(0222)) : (mode | S_IWUSR);
+  // The host keeps user attributes only on files its owner may write: a read-only file
+  // is made writable for the moment the attribute is written.
+  const bool lifted = !(mode & S_IWUSR);
+  if (lifted && chmod(r.host.c_str(), mode | S_IWUSR) != 0) return vberror::FromErrno(errno);
   if (setxattr(r.host.c_str(), kAttrXattr, buf, static_cast<size_t>(n), 0) != 0) {
     int err = errno;
     // A file system without extended attributes can still keep what needs no attribute.
     int plain = AttrOf(r.host, r.name, r.st) & (ATTR_HIDDEN | ATTR_SYSTEM | ATTR_ARCHIVE);
-    if (!((err == ENOTSUP || err == EOPNOTSUPP) && plain == keep)) return vberror::FromErrno(err);
+    if (!((err == ENOTSUP || err == EOPNOTSUPP) && plain == keep)) {
+      if (lifted) chmod(r.host.c_str(), mode);
+      return vberror::FromErrno(err);
+    }
   }
-  mode_t mode = r.st.st_mode & 07777;
-  mode_t want = (attr & ATTR_READONLY) ? (mode & ~static_cast<mode_t>(0222)) : (mode | S_IWUSR);
-  if (want != mode && chmod(r.host.c_str(), want) != 0) return vberror::FromErrno(errno);
+  if ((lifted || want != mode) && chmod(r.host.c_str(), want) != 0) return vberror::FromErrno(errno);
   return 0;
 }
 
