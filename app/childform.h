@@ -114,6 +114,10 @@ class ChildForm : public QWidget, public FileRecordWindow {
   virtual int TreeRow() const { return -1; }
   // The real file names selected in the file list, separated by single spaces.
   virtual std::string SelectedNames() const { return {}; }
+  // The real file name of the entry shown on `row` of the file list: a file window maps
+  // the row through its sorted order, the work-area and Program Manager windows take the
+  // row itself. "" for a row without an entry.
+  virtual std::string FileNameOfRow(int) const { return {}; }
   // The current tree directory of a file window: the full path of the directory
   // listing entry at the tree's current row + r; "" when the tree has no current row.
   virtual std::string CurrentTreeDirectory() const { return {}; }

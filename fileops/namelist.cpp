@@ -54,11 +54,10 @@ int GetSelectedNames(std::string& list) { return GetSelectedNames(app::ActiveChi
 
 int GetCurrentName(const app::ChildForm* window, std::string& name) {
   name.clear();
-  const EntryRows* rows = dynamic_cast<const EntryRows*>(window);
-  if (!rows) return 1;
+  if (!window) return 1;
   const int row = window->FileListRow();
   if (row < 0) return 1;
-  name = rows->FileNameOfRow(row);
+  name = window->FileNameOfRow(row);
   return name.empty() ? 1 : 0;
 }
 

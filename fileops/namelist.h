@@ -46,17 +46,6 @@ int GetSelectedNames(std::string& list);
 // The same for a given window (nullptr gives "").
 int GetSelectedNames(const app::ChildForm* window, std::string& list);
 
-// The row-to-entry mapping of a child window's file list, for the commands that act on
-// the current entry (open, clipboard). A child window implements it beside ChildForm.
-class EntryRows {
- public:
-  virtual ~EntryRows() = default;
-  // The real file name of the entry shown on `row` of the file list lstFile: a file
-  // window maps the row through its sorted order, the work-area and Program Manager
-  // windows take the row itself. "" for a row without an entry.
-  virtual std::string FileNameOfRow(int row) const = 0;
-};
-
 // The real file name of the current entry of a window (the entry of its file list's
 // current row, ChildForm::FileListRow). 0 and the name, or 1 and "" when there is none.
 int GetCurrentName(const app::ChildForm* window, std::string& name);

@@ -96,7 +96,7 @@ class SplitterBar : public PictureBox {
   void mousePressEvent(QMouseEvent* event) override;
 };
 
-class frmFm : public app::ChildForm, public fileops::EntryRows {
+class frmFm : public app::ChildForm {
   Q_OBJECT
  public:
   explicit frmFm(QWidget* parent = nullptr);

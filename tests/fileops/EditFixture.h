@@ -45,7 +45,7 @@ inline const std::string kBad = "ファイル名に誤りがあります。";
 // A file window over the disk: rows are the files of its directory in listing order;
 // the tree lists the directory's ancestors from the root, the directory itself, then
 // its subdirectories. Tree row q is directory listing index q + r (r < 0).
-class DiskWindow : public app::ChildForm, public fileops::EntryRows {
+class DiskWindow : public app::ChildForm {
  public:
   DiskWindow(const std::string& tag, const std::string& directory) : ChildForm(tag) {
     resize(240, 160);

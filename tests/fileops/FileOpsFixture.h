@@ -32,7 +32,7 @@ inline constexpr const char* kSettings = "C:\\FOLVANE\\FOLVANE.INI";
 
 // A child window showing a directory with a list of real file names. Its rows are the
 // names in display order; `selected` are selected rows, `current` the current row.
-class ListWindow : public app::ChildForm, public fileops::EntryRows {
+class ListWindow : public app::ChildForm {
  public:
   ListWindow(const std::string& tag, const std::string& directory, std::vector<std::string> rows)
       : ChildForm(tag), directory(directory), rows(std::move(rows)) {
