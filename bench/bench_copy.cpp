@@ -2,7 +2,7 @@
 // 1 000 small files (4 KiB, every other one with a long name) copied one by one into
 // another directory, against one `cp` of the same files into a third directory.
 //
-//   build-copy/bench/bench_copy
+//   build-copy/bench/bench_copy --benchmark_filter=Small
 //
 // No main window is open, so the window refresh that ends every copy does nothing: the
 // figures are the file work and the long-name map. Each iteration runs both copies,
@@ -11,8 +11,11 @@
 // and the map. The iteration time is CopyOneFile's; the counters give cp's time and the
 // ratio. BM_CopyOneFile1000SmallSteps times the steps of the small-file copy apart
 // (ms per 1 000 files): the overwrite test, the file copy, the long-name lookup and the
-// store. The data lives in a temporary machine under the temporary directory and is
-// removed at exit.
+// store. On a disk the store is mostly its two flushes (the new settings file, then its
+// directory), the price of a settings file that a crash never leaves half-written.
+//
+// The data lives in a temporary machine under TMPDIR (default /tmp), removed at exit:
+// TMPDIR=/dev/shm shows the figures without a disk.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>

@@ -5,8 +5,7 @@
 //   build-dosfs/bench/bench_dosfs --benchmark_min_time=1
 //
 // "Cold" reads the directory and makes its 8.3 view anew each time (the view cache
-// cleared); the others use the cached view, which is checked against the directory's
-// modification time at every call.
+// cleared); the others use the cached view, kept current with the directory.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -138,7 +137,7 @@ void BM_FileExistsOfEveryFile(benchmark::State& state) {
       for (char& c : p)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     if (state.range(0) == 2) {
-      char name[16];
+      char name[32];
       std::snprintf(name, sizeof name, "M%07zu.TXT", i);
       p = std::string(kDir) + "\\" + name;
     }
@@ -166,6 +165,25 @@ void BM_StatEveryFile(benchmark::State& state) {
     for (const auto& h : hosts) benchmark::DoNotOptimize(stat(h.c_str(), &st));
 }
 BENCHMARK(BM_StatEveryFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// New entries made one after another in the directory of 10 000, each after a test that
+// it is not there yet, as a copy of many files does: the directory changes faster than
+// its time stamp can tell. Kept current by the host's change notifications (1), or by
+// time stamps alone (0), where every look within the time stamp's granularity reads the
+// directory's names again. The entries are removed and the directory dated back after.
+void BM_NewEntriesInAChangingDirectory(benchmark::State& state) {
+  Fixture& f = Machine();
+  dosfs::UseChangeNotifications(state.range(0) != 0);
+  int n = 0;
+  for (auto _ : state) {
+    const std::string dos = std::string(kDir) + "\\N" + std::to_string(n++) + ".NEW";
+    if (dosfs::DirectoryExists(dos) || dosfs::MakeDirectory(dos) != 0) state.SkipWithError("cannot make a directory");
+  }
+  for (int i = 0; i < n; ++i) rmdir((f.hostDir + "/N" + std::to_string(i) + ".NEW").c_str());
+  Age(f.hostDir);
+  dosfs::UseChangeNotifications(true);
+}
+BENCHMARK(BM_NewEntriesInAChangingDirectory)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // 1 GiB copied by the file services and by cp (the target removed between runs).
 struct BigFile {

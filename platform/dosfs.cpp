@@ -2,7 +2,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <pthread.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -11,9 +15,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
-#include <numeric>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -144,20 +148,32 @@ int64_t Nanos(const timespec& t) { return static_cast<int64_t>(t.tv_sec) * 10000
 // extension. The alias depends on the host name alone, so it stays the same whatever
 // else the directory holds; only when two names want the same 8.3 name does the later
 // one (by host name) probe for the next free one.
+//
+// A view is kept current in one of two ways. Where the file system reports every change
+// of a directory (local disks, memory), the directory is watched from before its names
+// are read, and each name that arrives or leaves, whoever moves it, is applied to the
+// view in place; a change that could move the 8.3 names of others has the view read
+// anew. Elsewhere a view is checked against the directory's identity and modification
+// time at each use; one that changed within the time stamp's granularity has its names
+// read again at each use, and is kept when they are still the same names.
 
 struct Item {
-  std::string host;  // host name
-  std::string key;   // 8.3 name in CP932, upper case
-  std::string name;  // 8.3 name in UTF-8, upper case
+  std::string host;    // host name
+  std::string name;    // 8.3 name in UTF-8, upper case
+  uint32_t probe = 0;  // for an alias: how many taken aliases it passed over
+  bool alias = false;
 };
 
 struct Table {
   dev_t dev = 0;
   ino_t ino = 0;
   int64_t mtime = 0;
-  bool racy = false;               // changed too recently to trust the modification time
-  std::vector<Item> items;         // ascending by key
-  std::unordered_map<std::string, uint32_t> byKey;
+  bool racy = false;                                       // changed too recently to trust the modification time
+  int watch = -1;                                          // the change notification watch keeping it current, or -1
+  std::map<std::string, Item> byKey;                       // 8.3 name in CP932, upper case -> entry
+  std::unordered_map<std::string, std::string> keyOfHost;  // host name -> its key
+  std::unordered_set<std::string> contested;               // own names that another host name wanted too
+  std::unordered_set<std::string> probed;                  // host names whose alias is not their first
 };
 
 // The CP932 characters of a host name from which an alias is made; a character that
@@ -238,102 +254,190 @@ std::string Cp932ToDisplay(const std::string& cp) {
   return cp932::ToUtf8Lossy(cp);
 }
 
-std::shared_ptr<Table> BuildTable(const std::string& dir, int& err) {
-  timespec start{};
-  clock_gettime(CLOCK_REALTIME, &start);
-  DIR* d = opendir(dir.c_str());
-  if (!d) {
-    err = vberror::FromErrno(errno, true);
-    return nullptr;
-  }
-  auto t = std::make_shared<Table>();
-  struct stat st{};
-  if (fstat(dirfd(d), &st) == 0) {
-    t->dev = st.st_dev;
-    t->ino = st.st_ino;
-    t->mtime = Nanos(st.st_mtim);
-  }
-  // A change within the file system's timestamp granularity of this read would leave the
-  // modification time unchanged: such a table is used once and read again next time.
-  t->racy = t->mtime >= Nanos(start) - 50000000;
+// What the view needs to know of one host name.
+struct HostName {
+  std::string host;
+  std::string cp;  // CP932 form when the name has one
+  bool hasCp = false;
+  std::string display;
+};
 
-  struct Raw {
-    std::string host;
-    std::string cp;    // CP932 form when the name has one
-    bool hasCp = false;
-    std::string display;
-  };
-  std::vector<Raw> raw;
-  while (dirent* e = readdir(d)) {
-    const char* n = e->d_name;
-    if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
-    Raw r;
-    r.host = n;
-    if (IsAscii(r.host)) {
-      r.cp = r.host;
-      r.hasCp = true;
-      r.display = r.host;
-    } else if (IsValidUtf8(r.host)) {
-      r.hasCp = cp932::FromUtf8(r.host, r.cp);
-      r.display = r.host;
-    } else if (cp932::ToUtf8(r.host, r.display)) {
-      r.cp = r.host;  // a name written in CP932
-      r.hasCp = true;
+HostName Describe(std::string host) {
+  HostName h;
+  h.host = std::move(host);
+  if (IsAscii(h.host)) {
+    h.cp = h.host;
+    h.hasCp = true;
+    h.display = h.host;
+  } else if (IsValidUtf8(h.host)) {
+    h.hasCp = cp932::FromUtf8(h.host, h.cp);
+    h.display = h.host;
+  } else if (cp932::ToUtf8(h.host, h.display)) {
+    h.cp = h.host;  // a name written in CP932
+    h.hasCp = true;
+  }
+  return h;
+}
+
+// The key of a host name shown as itself, empty when it is no valid 8.3 name.
+std::string OwnKey(const HostName& h) { return h.hasCp && Valid83Cp(h.cp) ? cp932::ToUpper(h.cp) : std::string(); }
+
+// The aliases a host name can take, in the order it tries them.
+struct AliasSeed {
+  std::string prefix, ext;
+  uint64_t hash = 0;
+  std::string At(uint64_t k) const { return MakeAlias(prefix, ext, hash, k); }
+};
+
+AliasSeed SeedOf(const HostName& h) {
+  std::vector<std::string> chars = AliasChars(h.host, h.hasCp ? &h.cp : nullptr);
+  size_t first = 0;
+  while (first < chars.size() && chars[first] == ".") ++first;  // a leading dot is no extension
+  size_t dot = chars.size();
+  for (size_t k = chars.size(); k-- > first;)
+    if (chars[k] == ".") {
+      dot = k;
+      break;
     }
-    raw.push_back(std::move(r));
-  }
-  closedir(d);
+  AliasSeed s;
+  s.prefix = TakeChars(chars, first, dot, 4);
+  s.ext = dot < chars.size() ? TakeChars(chars, dot + 1, chars.size(), 3) : std::string();
+  s.hash = Fnv1a(h.host);
+  return s;
+}
 
-  std::vector<uint32_t> order(raw.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return raw[a].host < raw[b].host; });
+Item MakeItem(const HostName& h, const std::string& key, uint32_t probe, bool alias) {
+  return Item{h.host, alias ? Cp932ToDisplay(key) : cp932::ToUpperUtf8(h.display), probe, alias};
+}
 
-  std::vector<Item> items(raw.size());
+void Add(Table& t, const HostName& h, std::string key, uint32_t probe, bool alias) {
+  if (probe) t.probed.insert(h.host);
+  t.keyOfHost.emplace(h.host, key);
+  Item item = MakeItem(h, key, probe, alias);
+  t.byKey.emplace(std::move(key), std::move(item));
+}
+
+// The view of a directory's host names: the own names first, given in host-name order,
+// then the aliases in host-name order, each the first free one of its probes.
+std::shared_ptr<Table> MakeTable(std::vector<std::string> names) {
+  std::sort(names.begin(), names.end());
+  auto t = std::make_shared<Table>();
+  std::vector<std::pair<std::string, Item>> items;
+  items.reserve(names.size());
   std::unordered_set<std::string> taken;
-  taken.reserve(raw.size() * 2);
-  std::vector<uint32_t> needAlias;
-  for (uint32_t i : order) {
-    Raw& r = raw[i];
-    if (r.hasCp && Valid83Cp(r.cp)) {
-      std::string key = cp932::ToUpper(r.cp);
+  taken.reserve(names.size() * 2);
+  std::vector<HostName> needAlias;
+  for (std::string& n : names) {
+    HostName h = Describe(std::move(n));
+    std::string key = OwnKey(h);
+    if (!key.empty()) {
       if (taken.insert(key).second) {
-        items[i] = {r.host, key, cp932::ToUpperUtf8(r.display)};
+        items.emplace_back(key, MakeItem(h, key, 0, false));
         continue;
       }
+      t->contested.insert(std::move(key));
     }
-    needAlias.push_back(i);
+    needAlias.push_back(std::move(h));
   }
-  for (uint32_t i : needAlias) {
-    Raw& r = raw[i];
-    std::vector<std::string> chars = AliasChars(r.host, r.hasCp ? &r.cp : nullptr);
-    size_t first = 0;
-    while (first < chars.size() && chars[first] == ".") ++first;  // a leading dot is no extension
-    size_t dot = chars.size();
-    for (size_t k = chars.size(); k-- > first;)
-      if (chars[k] == ".") {
-        dot = k;
+  for (const HostName& h : needAlias) {
+    AliasSeed seed = SeedOf(h);
+    for (uint32_t k = 0;; ++k) {
+      std::string alias = seed.At(k);
+      if (taken.insert(alias).second) {
+        if (k) t->probed.insert(h.host);
+        items.emplace_back(alias, MakeItem(h, alias, k, true));
         break;
       }
-    std::string prefix = TakeChars(chars, first, dot, 4);
-    std::string ext = dot < chars.size() ? TakeChars(chars, dot + 1, chars.size(), 3) : std::string();
-    uint64_t hash = Fnv1a(r.host);
-    std::string alias;
-    for (uint64_t k = 0;; ++k) {
-      alias = MakeAlias(prefix, ext, hash, k);
-      if (taken.insert(alias).second) break;
     }
-    items[i] = {r.host, alias, Cp932ToDisplay(alias)};
   }
-  std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.key < b.key; });
-  t->byKey.reserve(items.size() * 2);
-  for (uint32_t i = 0; i < items.size(); ++i) t->byKey.emplace(items[i].key, i);
-  t->items = std::move(items);
+  std::sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  t->keyOfHost.reserve(items.size());
+  for (auto& [key, item] : items) {
+    t->keyOfHost.emplace(item.host, key);
+    t->byKey.emplace_hint(t->byKey.end(), std::move(key), std::move(item));
+  }
   return t;
 }
+
+// The changes of one name, applied to a view so that it stays what MakeTable would make
+// of the directory's names. Each returns false, leaving the view half changed, when the
+// change could give other host names other 8.3 names: the view must then be made anew.
+
+// A host name arrives (nothing happens when the view has it already).
+bool Insert(Table& t, std::string host) {
+  if (t.keyOfHost.count(host)) return true;
+  HostName h = Describe(std::move(host));
+  std::string key = OwnKey(h);
+  if (!key.empty()) {
+    auto it = t.byKey.find(key);
+    if (it == t.byKey.end()) {
+      Add(t, h, std::move(key), 0, false);
+      return true;
+    }
+    // An alias that has this name would give it up; of two own names the first by bytes keeps it.
+    if (it->second.alias || h.host < it->second.host) return false;
+    t.contested.insert(key);
+  }
+  // The first alias held neither by an own name nor by an earlier host name: one held by
+  // a later host name would have to move.
+  AliasSeed seed = SeedOf(h);
+  for (uint32_t k = 0;; ++k) {
+    std::string alias = seed.At(k);
+    auto it = t.byKey.find(alias);
+    if (it == t.byKey.end()) {
+      Add(t, h, std::move(alias), k, true);
+      return true;
+    }
+    if (it->second.alias && it->second.host > h.host) return false;
+  }
+}
+
+// Whether an alias passed over key on its way: it would take key once key is free.
+bool PassedOver(const Table& t, const std::string& key) {
+  if (t.probed.empty() || key.find('~') == std::string::npos) return false;  // every alias has "~"
+  for (const std::string& host : t.probed) {
+    AliasSeed seed = SeedOf(Describe(host));
+    uint32_t probe = t.byKey.at(t.keyOfHost.at(host)).probe;
+    for (uint32_t k = 0; k < probe; ++k)
+      if (seed.At(k) == key) return true;
+  }
+  return false;
+}
+
+// A host name leaves (nothing happens when the view does not have it).
+bool Remove(Table& t, const std::string& host) {
+  auto h = t.keyOfHost.find(host);
+  if (h == t.keyOfHost.end()) return true;
+  auto it = t.byKey.find(h->second);
+  if (!it->second.alias && t.contested.count(it->first)) return false;  // a case twin takes the name
+  if (PassedOver(t, it->first)) return false;
+  t.probed.erase(host);
+  t.byKey.erase(it);
+  t.keyOfHost.erase(h);
+  return true;
+}
+
+bool SameNames(const Table& t, const std::vector<std::string>& names) {
+  if (names.size() != t.keyOfHost.size()) return false;  // names in a directory are distinct
+  for (const std::string& n : names)
+    if (!t.keyOfHost.count(n)) return false;
+  return true;
+}
+
+// ---- the cache ----
+
+constexpr size_t kMaxTables = 512;
+constexpr uint32_t kWatchMask =
+    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
 struct Cache {
   std::mutex mutex;
   std::unordered_map<std::string, std::shared_ptr<Table>> tables;
+  bool notify = true;    // change notifications wanted
+  int fd = -1;           // the notification instance, -1 when there is none
+  bool forked = false;   // fd is shared with the process this one was forked from
+  std::unordered_map<int, std::vector<std::string>> watched;  // watch -> the directories it keeps current
+  std::vector<char> events;
 };
 
 Cache& TheCache() {
@@ -341,24 +445,227 @@ Cache& TheCache() {
   return cache;
 }
 
-// The 8.3 view of a host directory whose status the caller has just taken, from the
-// cache when the directory is unchanged since the view was read.
+// The cache of a process forked from this one, at its first use: the notification
+// instance it inherited still serves the parent (whose reports it must not take, nor end
+// its watches), so the child lets go of it and of the views it kept current.
+void LeaveParent(Cache& c) {
+  if (!c.forked) return;
+  c.forked = false;
+  if (c.fd >= 0) close(c.fd);
+  c.fd = -1;
+  c.watched.clear();
+  c.tables.clear();
+}
+
+// Reads what the watches reported into c.events; false when there is nothing more.
+bool ReadEvents(Cache& c, ssize_t& n) {
+  if (c.fd < 0) return false;
+  c.events.resize(65536);
+  do n = read(c.fd, c.events.data(), c.events.size());
+  while (n < 0 && errno == EINTR);
+  return n > 0;
+}
+
+// Forgets every view and ends every watch, with what the watches reported so far. (The
+// notification instance stays: closing it waits for the kernel to let go of the watches.)
+void Reset(Cache& c) {
+  c.tables.clear();
+  for (const auto& [w, dirs] : c.watched) inotify_rm_watch(c.fd, w);
+  c.watched.clear();
+  for (ssize_t n; ReadEvents(c, n);) {
+  }
+}
+
+// Forgets one view (and its watch, when no other view needs it).
+void Drop(Cache& c, const std::string& dir) {
+  auto it = c.tables.find(dir);
+  if (it == c.tables.end()) return;
+  int w = it->second->watch;
+  c.tables.erase(it);
+  auto p = c.watched.find(w);
+  if (p == c.watched.end()) return;
+  std::erase(p->second, dir);
+  if (!p->second.empty()) return;
+  c.watched.erase(p);
+  inotify_rm_watch(c.fd, w);
+}
+
+// A view that may be changed: a reader that still holds it keeps its own copy.
+Table& Writable(std::shared_ptr<Table>& t) {
+  if (t.use_count() > 1) t = std::make_shared<Table>(*t);
+  return *t;
+}
+
+// File systems that report every change of a directory to a watch on it, whoever makes
+// it. On network and user-space file systems others change directories unreported.
+bool ReportsEveryChange(int dirFd) {
+  struct statfs fs{};
+  if (fstatfs(dirFd, &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case EXT4_SUPER_MAGIC:  // also ext2 and ext3
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case F2FS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+    case RAMFS_MAGIC:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Starts watching an open directory; the watch, or -1 when it cannot be watched.
+int Watch(Cache& c, int dirFd) {
+  if (!c.notify || !ReportsEveryChange(dirFd)) return -1;
+  if (c.fd < 0) {
+    static const bool once = pthread_atfork(nullptr, nullptr, [] { TheCache().forked = true; }) == 0;
+    (void)once;
+    c.fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  }
+  if (c.fd < 0) return -1;
+  char self[40];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", dirFd);  // this very directory, wherever it is now
+  return inotify_add_watch(c.fd, self, kWatchMask);
+}
+
+// Brings the watched views up to date with what their watches reported since the last
+// time. A report only names an entry that came or went: whether it is there now is
+// looked up, since the reports of one change can say otherwise in the order they come
+// (two names exchanged report each name leaving after it arrived).
+void Drain(Cache& c) {
+  std::unordered_map<int, std::unordered_set<std::string>> named;  // watch -> the names reported
+  for (ssize_t n; ReadEvents(c, n);) {
+    for (ssize_t i = 0; i < n;) {
+      inotify_event ev;
+      std::memcpy(&ev, c.events.data() + i, sizeof ev);
+      const char* name = c.events.data() + i + sizeof ev;
+      i += static_cast<ssize_t>(sizeof ev + ev.len);
+      if (ev.mask & IN_Q_OVERFLOW) {  // reports were lost
+        Reset(c);
+        return;
+      }
+      auto w = c.watched.find(ev.wd);
+      if (w == c.watched.end()) continue;
+      if (ev.mask & (IN_IGNORED | IN_UNMOUNT)) {  // the watch has ended
+        for (const std::string& dir : w->second) c.tables.erase(dir);
+        c.watched.erase(w);
+        named.erase(ev.wd);
+      } else if (ev.mask & (IN_DELETE_SELF | IN_MOVE_SELF)) {
+        const std::vector<std::string> dirs = w->second;
+        for (const std::string& dir : dirs) Drop(c, dir);
+        named.erase(ev.wd);
+      } else if (ev.len > 0) {
+        named[ev.wd].emplace(name, strnlen(name, ev.len));
+      }
+    }
+  }
+  for (const auto& [wd, names] : named) {
+    auto w = c.watched.find(wd);
+    if (w == c.watched.end()) continue;
+    const std::vector<std::string> dirs = w->second;  // one directory under each of its paths
+    const dev_t dev = c.tables.at(dirs.front())->dev;
+    const ino_t ino = c.tables.at(dirs.front())->ino;
+    // The names are looked up in the watched directory itself, through a path that still
+    // leads to it.
+    int dirFd = -1;
+    for (const std::string& dir : dirs) {
+      dirFd = open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+      struct stat st;
+      if (dirFd >= 0 && fstat(dirFd, &st) == 0 && st.st_dev == dev && st.st_ino == ino) break;
+      if (dirFd >= 0) close(dirFd);
+      dirFd = -1;
+    }
+    bool current = dirFd >= 0;
+    for (auto host = names.begin(); current && host != names.end(); ++host) {
+      struct stat st;
+      const bool there = fstatat(dirFd, host->c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+      current = there || errno == ENOENT;  // else it cannot be told: the directory is read again
+      for (auto dir = dirs.begin(); current && dir != dirs.end(); ++dir) {
+        Table& t = Writable(c.tables.at(*dir));
+        current = there ? Insert(t, *host) : Remove(t, *host);
+      }
+    }
+    if (dirFd >= 0) close(dirFd);
+    if (!current)
+      for (const std::string& dir : dirs) Drop(c, dir);
+  }
+}
+
+// One reading of a directory.
+struct Reading {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  int64_t mtime = 0;
+  bool racy = false;
+  int watch = -1;
+  std::vector<std::string> names;
+};
+
+bool ReadDirectory(Cache& c, const std::string& dir, Reading& out, int& err) {
+  timespec start{};
+  clock_gettime(CLOCK_REALTIME, &start);
+  DIR* d = opendir(dir.c_str());
+  if (!d) {
+    err = vberror::FromErrno(errno, true);
+    return false;
+  }
+  struct stat st{};
+  if (fstat(dirfd(d), &st) == 0) {
+    out.dev = st.st_dev;
+    out.ino = st.st_ino;
+    out.mtime = Nanos(st.st_mtim);
+  }
+  // A change within the file system's time stamp granularity of this read could leave
+  // the modification time unchanged. Fine time stamps come from a clock that ticks every
+  // few milliseconds; a stamp without nanoseconds comes from a file system that keeps
+  // whole seconds (two of them cover FAT).
+  const int64_t granularity = st.st_mtim.tv_nsec != 0 ? 50000000 : 2000000000;
+  out.racy = out.mtime >= Nanos(start) - granularity;
+  out.watch = Watch(c, dirfd(d));  // before the names are read, so that no change goes unseen
+  while (dirent* e = readdir(d)) {
+    const char* n = e->d_name;
+    if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
+    out.names.emplace_back(n);
+  }
+  closedir(d);
+  return true;
+}
+
+// The 8.3 view of a host directory whose status the caller has just taken. A view
+// handed out stays as it is; a later change makes a new one.
 std::shared_ptr<const Table> GetTable(const std::string& dir, const struct stat& st, int& err) {
   err = 0;
   Cache& c = TheCache();
-  {
-    std::lock_guard<std::mutex> lock(c.mutex);
-    auto it = c.tables.find(dir);
-    if (it != c.tables.end()) {
-      const Table& t = *it->second;
-      if (!t.racy && t.dev == st.st_dev && t.ino == st.st_ino && t.mtime == Nanos(st.st_mtim)) return it->second;
-    }
-  }
-  std::shared_ptr<Table> t = BuildTable(dir, err);
-  if (!t) return nullptr;
   std::lock_guard<std::mutex> lock(c.mutex);
-  if (c.tables.size() >= 512) c.tables.clear();
+  LeaveParent(c);
+  Drain(c);
+  std::shared_ptr<Table> kept;  // a view whose names may still be the directory's
+  auto it = c.tables.find(dir);
+  if (it != c.tables.end()) {
+    const Table& t = *it->second;
+    if (t.dev == st.st_dev && t.ino == st.st_ino) {
+      if (t.watch >= 0 || (!t.racy && t.mtime == Nanos(st.st_mtim))) return it->second;
+      kept = it->second;
+    }
+    Drop(c, dir);
+  }
+  if (c.tables.size() >= kMaxTables) Reset(c);
+  Reading r;
+  if (!ReadDirectory(c, dir, r, err)) return nullptr;
+  std::shared_ptr<Table> t;
+  if (kept && SameNames(*kept, r.names)) {
+    t = std::move(kept);
+    Writable(t);  // it gets the new reading's status
+  } else {
+    t = MakeTable(std::move(r.names));
+  }
+  t->dev = r.dev;
+  t->ino = r.ino;
+  t->mtime = r.mtime;
+  t->racy = r.racy;
+  t->watch = r.watch;
   c.tables[dir] = t;
+  if (r.watch >= 0) c.watched[r.watch].push_back(dir);
   return t;
 }
 
@@ -379,15 +686,33 @@ bool CachedHostName(const std::string& dir, const std::string& key, std::string&
   auto it = c.tables.find(dir);
   if (it == c.tables.end()) return false;
   auto k = it->second->byKey.find(key);
-  host = k == it->second->byKey.end() ? std::string() : it->second->items[k->second].host;
+  host = k == it->second->byKey.end() ? std::string() : k->second.host;
   return true;
 }
 
-// Forgets a directory after this layer changed it (its time may not show the change).
+// This layer has added (present) or removed a name of a directory. A watched view hears
+// of it from its watch. Any other view takes the change and has its names read again at
+// its next use: the directory's new time stamp may hide a change made by another program
+// at the same moment.
+void Changed(const std::string& dir, const std::string& name, bool present) {
+  Cache& c = TheCache();
+  std::lock_guard<std::mutex> lock(c.mutex);
+  auto it = c.tables.find(dir);
+  if (it == c.tables.end() || it->second->watch >= 0) return;
+  Table& t = Writable(it->second);
+  if (!(present ? Insert(t, name) : Remove(t, name))) {
+    c.tables.erase(it);
+    return;
+  }
+  t.racy = true;
+}
+
+// Forgets a directory that this layer moved or removed.
 void Invalidate(const std::string& dir) {
   Cache& c = TheCache();
   std::lock_guard<std::mutex> lock(c.mutex);
-  c.tables.erase(dir);
+  LeaveParent(c);
+  Drop(c, dir);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -443,7 +768,7 @@ int Walk(Resolved& r, const std::vector<std::string>& keys, size_t from, std::st
       r.st = {};
       return 0;
     }
-    const Item& item = table->items[it->second];
+    const Item& item = it->second;
     r.name = item.host;
     r.host = Join(cur, item.host);
     r.names.push_back(item.name);
@@ -713,10 +1038,10 @@ int HostToDos(const std::string& hostPath, std::string& dos) {
     int err = 0;
     auto table = GetTable(cur, err);
     if (!table) return vberror::kPathNotFound;
-    auto it = std::find_if(table->items.begin(), table->items.end(), [&](const Item& x) { return x.host == comp; });
-    if (it == table->items.end()) return vberror::kPathNotFound;
+    auto it = table->keyOfHost.find(comp);
+    if (it == table->keyOfHost.end()) return vberror::kPathNotFound;
     if (!first) out += '\\';
-    out += it->name;
+    out += table->byKey.at(it->second).name;
     first = false;
     cur = Join(cur, comp);
     i = j;
@@ -728,7 +1053,16 @@ int HostToDos(const std::string& hostPath, std::string& dos) {
 void ClearCache() {
   Cache& c = TheCache();
   std::lock_guard<std::mutex> lock(c.mutex);
-  c.tables.clear();
+  LeaveParent(c);
+  Reset(c);
+}
+
+void UseChangeNotifications(bool on) {
+  Cache& c = TheCache();
+  std::lock_guard<std::mutex> lock(c.mutex);
+  LeaveParent(c);
+  Reset(c);
+  c.notify = on;
 }
 
 int ListDirectory(std::string_view dosDir, std::vector<Entry>& out) {
@@ -738,11 +1072,11 @@ int ListDirectory(std::string_view dosDir, std::vector<Entry>& out) {
   int err = 0;
   auto table = GetTable(r.host, r.st, err);
   if (!table) return err;
-  out.resize(table->items.size());
+  out.resize(table->byKey.size());
   int dirFd = open(r.host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (dirFd < 0) dirFd = AT_FDCWD;
   size_t n = 0;
-  for (const Item& item : table->items)
+  for (const auto& [key, item] : table->byKey)
     if (FillEntry(r.host, dirFd, item, out[n])) ++n;
   if (dirFd != AT_FDCWD) close(dirFd);
   out.resize(n);
@@ -803,9 +1137,12 @@ int CopyFile(std::string_view from, std::string_view to) {
   }
   if (close(out) != 0 && e == 0) e = vberror::FromErrno(errno);
   if (e == 0 && rename(tmp.c_str(), t.host.c_str()) != 0) e = vberror::FromErrno(errno);
-  if (e != 0) unlink(tmp.c_str());
-  Invalidate(t.dir);
-  return e;
+  if (e != 0) {
+    unlink(tmp.c_str());
+    return e;
+  }
+  Changed(t.dir, t.name, true);
+  return 0;
 }
 
 int DeleteFile(std::string_view path) {
@@ -814,7 +1151,7 @@ int DeleteFile(std::string_view path) {
   if (!r.exists) return vberror::kFileNotFound;
   if (S_ISDIR(r.st.st_mode) || ReadOnly(r.st)) return vberror::kPathFileAccess;
   if (unlink(r.host.c_str()) != 0) return vberror::FromErrno(errno);
-  Invalidate(r.dir);
+  Changed(r.dir, r.name, false);
   return 0;
 }
 
@@ -843,8 +1180,8 @@ int RenameFile(std::string_view from, std::string_view to) {
     if (access(t.host.c_str(), F_OK) == 0) return vberror::kFileExists;
     if (rename(s.host.c_str(), t.host.c_str()) != 0) return vberror::FromErrno(errno);
   }
-  Invalidate(s.dir);
-  Invalidate(t.dir);
+  Changed(s.dir, s.name, false);
+  Changed(t.dir, t.name, true);
   if (S_ISDIR(s.st.st_mode)) Invalidate(s.host);
   return 0;
 }
@@ -854,7 +1191,7 @@ int MakeDirectory(std::string_view path) {
   if (int e = Resolve(path, r)) return e;
   if (IsRoot(r) || r.exists) return vberror::kPathFileAccess;
   if (mkdir(r.host.c_str(), 0777) != 0) return vberror::FromErrno(errno, true);
-  Invalidate(r.dir);
+  Changed(r.dir, r.name, true);
   return 0;
 }
 
@@ -864,7 +1201,7 @@ int RemoveDirectory(std::string_view path) {
   if (!IsDir(r)) return vberror::kPathNotFound;
   if (IsRoot(r) || ReadOnly(r.st)) return vberror::kPathFileAccess;
   if (rmdir(r.host.c_str()) != 0) return vberror::FromErrno(errno, true);
-  Invalidate(r.dir);
+  Changed(r.dir, r.name, false);
   Invalidate(r.host);
   return 0;
 }

@@ -59,10 +59,16 @@ int CanonicalPath(std::string_view dos, std::string& out);
 // host path is outside every drive or does not exist.
 int HostToDos(const std::string& hostPath, std::string& dos);
 
-// Drops the cached 8.3 views of directories (tests, benchmarks). The cache is checked
-// against each directory's identity and modification time on every use, so this is
-// never needed for correctness.
+// Drops the cached 8.3 views of directories (tests, benchmarks). Every use of a cached
+// view first brings it up to date with the directory, so this is never needed for
+// correctness.
 void ClearCache();
+
+// Whether cached views are kept current by the host's change notifications where the
+// file system gives them (the default); off, each view is checked against its
+// directory's identity and modification time alone (tests, benchmarks). Drops the
+// cached views.
+void UseChangeNotifications(bool on);
 
 // One directory entry as the platform lists it.
 struct Entry {

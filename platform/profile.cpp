@@ -123,7 +123,11 @@ void Classify(std::string_view all, Line& ln) {
   }
 }
 
+// Indexes d.bytes anew (in the memory of the previous index).
 void Parse(Doc& d) {
+  d.lines.clear();
+  d.sections.clear();
+  d.sectionIndex.clear();
   const std::string_view all(d.bytes);
   for (size_t pos = 0; pos < all.size();) {
     Line ln;
@@ -229,7 +233,6 @@ Doc& Store(const std::string& key, std::string bytes, const struct stat& st) {
   e.size = st.st_size;
   e.mtime = st.st_mtim;
   e.racy = Recent(st.st_mtim);
-  e.doc = Doc();
   e.doc.bytes = std::move(bytes);
   Parse(e.doc);
   return e.doc;

@@ -74,7 +74,9 @@ TEST_F(DosFsResolve, EverySpellingThatComesOrGoesIsSeenAtTheNextCall) {
       EXPECT_EQ(dosfs::FileExists(spelling), there) << s.what << ": " << spelling;
       int64_t size = -1;
       EXPECT_EQ(dosfs::FileLength(spelling, size), there ? 0 : 53) << s.what << ": " << spelling;
-      if (there) EXPECT_EQ(Host(spelling), c + "/" + s.host) << s.what << ": " << spelling;
+      if (there) {
+        EXPECT_EQ(Host(spelling), c + "/" + s.host) << s.what << ": " << spelling;
+      }
     }
     // A missing last component is kept as given.
     std::string canonical;
