@@ -36,7 +36,6 @@ frmMDI*& TheMain() {
   return main;
 }
 
-const QColor kLightGrey(0xC0, 0xC0, 0xC0);
 
 // The button cell table: the first cell of each button's three cells in the strip.
 constexpr int kButtonCells[kButtonCount] = {18, 0, 3, 6, 9, 12, 15, 27, 21, 24, 30, 33, 36, 39, 42, 45};
@@ -87,60 +86,6 @@ std::string HintText(int cell) {
   }
 }
 
-// ---- PictureBox ----
-
-PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
-  QPalette p = palette();
-  p.setColor(QPalette::Window, kLightGrey);
-  setPalette(p);
-  setAutoFillBackground(true);
-}
-
-void PictureBox::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setPen(Qt::black);
-  for (const LineControl* l : lines_) {
-    p.drawLine(ui::TwipsToPixelsX(l->x1), ui::TwipsToPixelsY(l->y1), ui::TwipsToPixelsX(l->x2),
-               ui::TwipsToPixelsY(l->y2));
-  }
-}
-
-void PictureBox::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  if (onResize) onResize();
-}
-
-// ---- ToolButton ----
-
-ToolButton::ToolButton(int index, QWidget* parent) : QWidget(parent), index_(index) {
-  setAttribute(Qt::WA_OpaquePaintEvent);
-}
-
-void ToolButton::ShowCell(int cell, const QPixmap& picture) {
-  if (cell == cell_) return;
-  cell_ = cell;
-  picture_ = picture;
-  update();
-}
-
-void ToolButton::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.fillRect(rect(), kLightGrey);
-  if (!picture_.isNull()) p.drawPixmap(0, 0, picture_);
-}
-
-void ToolButton::mousePressEvent(QMouseEvent* event) {
-  if (onPress) onPress(index_, event);
-}
-
-void ToolButton::mouseMoveEvent(QMouseEvent* event) {
-  if (onMove) onMove(index_, event);
-}
-
-void ToolButton::mouseReleaseEvent(QMouseEvent* event) {
-  if (onRelease) onRelease(index_, event);
-}
-
 // ---- frmMDI ----
 
 frmMDI::frmMDI(QWidget* parent) : QMainWindow(parent) {
@@ -178,25 +123,25 @@ frmMDI::~frmMDI() {
 }
 
 void frmMDI::CreateToolBar() {
-  picToolBar = new PictureBox(this);
+  picToolBar = new ui::PictureBox(this);
   picToolBar->setObjectName("picToolBar");
   clpToolBar = ui::PictureClip(ui::ToolBarStrip(), kStripRows, kStripCols);
   for (int i = 0; i < kButtonCount; ++i) ButtonCell[i] = kButtonCells[i];
   for (int i = 0; i < kButtonCount; ++i) {
-    ToolButton* b = new ToolButton(i, picToolBar);
+    auto* b = new ui::PictureBox(picToolBar);
     b->setObjectName(QString("picButton%1").arg(i));
     b->setGeometry(TwipsRect(kButtonWidth * i, 0, kButtonWidth, kButtonHeight));
     b->ShowCell(ButtonCell[i], clpToolBar.GraphicCell(ButtonCell[i]));
-    b->onPress = [this](int index, QMouseEvent* e) {
-      picButton_MouseDown(index, ui::ButtonBits(e->button()), e->position().toPoint().x(),
+    b->onPress = [this, i](QMouseEvent* e) {
+      picButton_MouseDown(i, ui::ButtonBits(e->button()), e->position().toPoint().x(),
                           e->position().toPoint().y());
     };
-    b->onMove = [this](int index, QMouseEvent* e) {
-      picButton_MouseMove(index, ui::ButtonBits(e->buttons()), e->position().toPoint().x(),
+    b->onMove = [this, i](QMouseEvent* e) {
+      picButton_MouseMove(i, ui::ButtonBits(e->buttons()), e->position().toPoint().x(),
                           e->position().toPoint().y());
     };
-    b->onRelease = [this](int index, QMouseEvent* e) {
-      picButton_MouseUp(index, ui::ButtonBits(e->button()), e->position().toPoint().x(),
+    b->onRelease = [this, i](QMouseEvent* e) {
+      picButton_MouseUp(i, ui::ButtonBits(e->button()), e->position().toPoint().x(),
                         e->position().toPoint().y());
     };
     picButton[i] = b;
@@ -208,7 +153,7 @@ void frmMDI::CreateToolBar() {
 }
 
 void frmMDI::CreateStatusBar() {
-  picStatusBar = new PictureBox(this);
+  picStatusBar = new ui::PictureBox(this);
   picStatusBar->setObjectName("picStatusBar");
   picStatusBar->setFont(ui::DesignFont());
   picStatusBar->setFixedHeight(ui::TwipsToPixelsY(kStatusBarHeight));
@@ -411,7 +356,7 @@ void frmMDI::picButton_MouseDown(int index, int button, int, int) {
 
 void frmMDI::picButton_MouseMove(int index, int buttons, int x, int y) {
   if (!(buttons & 1)) return;
-  const ToolButton* b = picButton[index];
+  const ui::PictureBox* b = picButton[index];
   const bool inside = x >= 0 && x < b->width() && y >= 0 && y < b->height();
   const int cell = ButtonCell[index] + (inside ? 1 : 0);
   picButton[index]->ShowCell(cell, clpToolBar.GraphicCell(cell));
@@ -420,7 +365,7 @@ void frmMDI::picButton_MouseMove(int index, int buttons, int x, int y) {
 void frmMDI::picButton_MouseUp(int index, int button, int x, int y) {
   const int c = ButtonCell[index];
   if (button == 1) {
-    const ToolButton* b = picButton[index];
+    const ui::PictureBox* b = picButton[index];
     const bool inside = x >= 0 && x < b->width() && y >= 0 && y < b->height();
     if (inside) UpdateMenuState();
     picButton[index]->ShowCell(c, clpToolBar.GraphicCell(c));
@@ -431,7 +376,7 @@ void frmMDI::picButton_MouseUp(int index, int button, int x, int y) {
 
 void frmMDI::ShowHint(int index) {
   if (!fukidashi_) return;
-  const ToolButton* b = picButton[index];
+  const ui::PictureBox* b = picButton[index];
   fukidashi_->SetGuide(HintText(ButtonCell[index]));
   const QPoint screen = b->mapToGlobal(QPoint(0, 0));
   const int buttonLeft = ui::PixelsToTwipsX(screen.x()), buttonTop = ui::PixelsToTwipsY(screen.y());

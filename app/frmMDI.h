@@ -12,6 +12,7 @@
 #include "app/childform.h"
 #include "app/settingswindow.h"
 #include "ui/pictureclip.h"
+#include "ui/picturebox.h"
 
 class QAction;
 class QLabel;
@@ -26,50 +27,6 @@ class SSPanel;
 namespace app {
 
 class frmFukidashi;
-
-// A line control, in twips relative to the picture box that draws it.
-struct LineControl {
-  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-};
-
-// A picture box of the frame: a plain area filled light grey (RGB C0C0C0) that draws
-// its lines. `onResize` runs whenever its size changes.
-class PictureBox : public QWidget {
- public:
-  explicit PictureBox(QWidget* parent = nullptr);
-  void AddLine(const LineControl* line) { lines_.push_back(line); }
-  std::function<void()> onResize;
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
-
- private:
-  std::vector<const LineControl*> lines_;
-};
-
-// One tool-bar button: a picture box showing one cell of the tool-bar strip. Its mouse
-// events go to the main window's handlers with the button's index.
-class ToolButton : public QWidget {
- public:
-  ToolButton(int index, QWidget* parent);
-  int Index() const { return index_; }
-  // Shows a cell of the strip; Cell() is the cell shown.
-  void ShowCell(int cell, const QPixmap& picture);
-  int Cell() const { return cell_; }
-  std::function<void(int index, QMouseEvent* event)> onPress, onMove, onRelease;
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-
- private:
-  int index_;
-  int cell_ = -1;
-  QPixmap picture_;
-};
 
 // The work of the commands that other parts of the program provide. A handler of the
 // main window runs its hook (after its guard); a command without a hook does nothing.
@@ -123,14 +80,14 @@ class frmMDI : public QMainWindow, public RecordWindow, public MenuMarks {
   CommandHooks& Hooks() { return hooks_; }
 
   // The tool bar.
-  PictureBox* picToolBar = nullptr;
-  ToolButton* picButton[kButtonCount] = {};
+  ui::PictureBox* picToolBar = nullptr;
+  ui::PictureBox* picButton[kButtonCount] = {};
   ui::PictureClip clpToolBar;
-  LineControl linToolBar;
+  ui::LineControl linToolBar;
   int ButtonCell[kButtonCount] = {};
   // The status bar.
-  PictureBox* picStatusBar = nullptr;
-  LineControl linStatusBar;
+  ui::PictureBox* picStatusBar = nullptr;
+  ui::LineControl linStatusBar;
   ui::SSPanel* pnlStatusBar = nullptr;
   // Endpoint of the Program Manager conversation (invisible).
   QLabel* Label1 = nullptr;

@@ -101,60 +101,6 @@ int SortModeOfWindow(const app::ChildForm* w) {
 
 // ---- parts ----
 
-PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
-  // Picture boxes keep their size and font when the window adapts to the display font.
-  setProperty("controlKind", "PictureBox");
-}
-
-std::string PictureBox::Tag() const { return property("Tag").toString().toStdString(); }
-
-void PictureBox::SetTag(const std::string& tag) { setProperty("Tag", QString::fromStdString(tag)); }
-
-void PictureBox::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.fillRect(rect(), kFaceColor);
-}
-
-void PictureBox::mousePressEvent(QMouseEvent* event) {
-  pressed_ = event->button() == Qt::LeftButton;
-  event->accept();
-}
-
-void PictureBox::mouseReleaseEvent(QMouseEvent* event) {
-  const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-  pressed_ = false;
-  event->accept();
-  if (click) emit clicked();
-}
-
-DriveIcon::DriveIcon(int index, QWidget* parent) : QWidget(parent), index_(index) {
-  setProperty("controlKind", "PictureBox");
-}
-
-void DriveIcon::ShowCell(int cell, const QPixmap& picture) {
-  cell_ = cell;
-  picture_ = picture;
-  update();
-}
-
-void DriveIcon::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.fillRect(rect(), kFaceColor);
-  if (!picture_.isNull()) p.drawPixmap(0, 0, picture_);
-}
-
-void DriveIcon::mousePressEvent(QMouseEvent* event) {
-  pressed_ = event->button() == Qt::LeftButton;
-  event->accept();
-}
-
-void DriveIcon::mouseReleaseEvent(QMouseEvent* event) {
-  const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-  pressed_ = false;
-  event->accept();
-  if (click) emit clicked(index_);
-}
-
 FrameShape::FrameShape(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setProperty("controlKind", "None");
@@ -167,7 +113,7 @@ void FrameShape::paintEvent(QPaintEvent*) {
   p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
-SplitterBar::SplitterBar(QWidget* parent) : PictureBox(parent) { setCursor(Qt::SizeHorCursor); }
+SplitterBar::SplitterBar(QWidget* parent) : ui::PictureBox(parent) { setCursor(Qt::SizeHorCursor); }
 
 void SplitterBar::mousePressEvent(QMouseEvent* event) {
   event->accept();
@@ -184,17 +130,17 @@ frmFm::frmFm(QWidget* parent) : ChildForm(app::kTagFile, parent) {
   pal.setColor(QPalette::Window, kFaceColor);
   setPalette(pal);
 
-  Picture1 = new PictureBox(this);
+  Picture1 = new ui::PictureBox(this);
   Picture1->setObjectName("Picture1");
   Picture1->SetTag("Drive");
   Picture1->setGeometry(Twips(0, 0, 9600, kDriveBarHeight));
-  connect(Picture1, &PictureBox::clicked, this, [this] { Picture1_Click(); });
+  connect(Picture1, &ui::PictureBox::clicked, this, [this] { Picture1_Click(); });
 
-  picDrive.push_back(new DriveIcon(0, Picture1));
+  picDrive.push_back(new ui::PictureBox(Picture1));
   picDrive[0]->setObjectName("picDrive0");
   picDrive[0]->setGeometry(Twips(kIconLeft, kIconTop, kIconWidth, kIconHeight));
   picDrive[0]->hide();
-  connect(picDrive[0], &DriveIcon::clicked, this, [this](int i) { picDrive_Click(i); });
+  connect(picDrive[0], &ui::PictureBox::clicked, this, [this] { picDrive_Click(0); });
   // The labels keep the design font whatever the display font (the window's own
   // font changes with it).
   lblDrive.push_back(new QLabel(Picture1));
@@ -301,11 +247,11 @@ void frmFm::BuildDriveBar() {
     const int type = dosfs::GetDriveType(d);
     if (type != machine::DRIVE_REMOVABLE && type != machine::DRIVE_FIXED && type != machine::DRIVE_REMOTE) continue;
     if (n > 0) {
-      auto* icon = new DriveIcon(n, Picture1);
+      auto* icon = new ui::PictureBox(Picture1);
       icon->setObjectName(QString("picDrive%1").arg(n));
       iconLeft.push_back(iconLeft[n - 1] + kIconSpacing);
       icon->setGeometry(Twips(iconLeft[n], kIconTop, kIconWidth, kIconHeight));
-      connect(icon, &DriveIcon::clicked, this, [this](int i) { picDrive_Click(i); });
+      connect(icon, &ui::PictureBox::clicked, this, [this, n] { picDrive_Click(n); });
       picDrive.push_back(icon);
       auto* letter = new QLabel(Picture1);
       letter->setObjectName(QString("lblDrive%1").arg(n));

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/childform.h"
+#include "ui/picturebox.h"
 #include "fileops/namelist.h"
 #include "filewin/listing.h"
 #include "platform/dosfs.h"
@@ -32,51 +33,6 @@ class ODListBox;
 
 namespace filewin {
 
-// A picture area of the window: filled light grey, with the tag text the window keeps
-// in it ("Tag" property). The drive bar reports clicks on its own surface.
-class PictureBox : public QWidget {
-  Q_OBJECT
- public:
-  explicit PictureBox(QWidget* parent = nullptr);
-  std::string Tag() const;
-  void SetTag(const std::string& tag);
-
- signals:
-  void clicked();
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-
- private:
-  bool pressed_ = false;
-};
-
-// One drive icon: a cell of the drive strip; a click on it selects its drive.
-class DriveIcon : public QWidget {
-  Q_OBJECT
- public:
-  DriveIcon(int index, QWidget* parent);
-  int Index() const { return index_; }
-  void ShowCell(int cell, const QPixmap& picture);
-  int Cell() const { return cell_; }
-
- signals:
-  void clicked(int index);
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-
- private:
-  int index_;
-  int cell_ = -1;
-  QPixmap picture_;
-  bool pressed_ = false;
-};
-
 // The frame shape around the current drive's icon; the pointer passes through it.
 class FrameShape : public QWidget {
  public:
@@ -87,7 +43,7 @@ class FrameShape : public QWidget {
 };
 
 // The splitter bar: dragged with the left button and dropped on one of the lists.
-class SplitterBar : public PictureBox {
+class SplitterBar : public ui::PictureBox {
   Q_OBJECT
  public:
   explicit SplitterBar(QWidget* parent);
@@ -103,8 +59,8 @@ class frmFm : public app::ChildForm {
   ~frmFm() override;
 
   // ---- parts of the window ----
-  PictureBox* Picture1 = nullptr;         // drive bar; its tag is the window number text
-  std::vector<DriveIcon*> picDrive;       // one per drive
+  ui::PictureBox* Picture1 = nullptr;         // drive bar; its tag is the window number text
+  std::vector<ui::PictureBox*> picDrive;     // one per drive
   std::vector<QLabel*> lblDrive;          // the drive letter right of each icon
   FrameShape* shpCurrent = nullptr;       // frame around the current drive's icon
   QLabel* lblLabel = nullptr;             // the current drive's listing text, upper case

@@ -27,7 +27,7 @@ class ToolBarTest : public FrameTest {
     ShowActive();
   }
 
-  app::ToolButton* CopyButton() { return main->picButton[2]; }
+  ui::PictureBox* CopyButton() { return main->picButton[2]; }
 
   // Mouse events as the window system delivers them while a button is held: the
   // button that was pressed keeps receiving them wherever the pointer goes.
@@ -86,7 +86,7 @@ TEST_F(ToolBarTest, DraggingBackInsideBeforeReleasingRunsTheCommand) {
 
 TEST_F(ToolBarTest, RightButtonShowsTheHintCentredUnderTheButtonUntilReleased) {
   for (int i : {0, 8, 15}) {
-    app::ToolButton* b = main->picButton[i];
+    ui::PictureBox* b = main->picButton[i];
     QTest::mousePress(b, Qt::RightButton, {}, QPoint(5, 5));
     app::frmFukidashi* balloon = main->Fukidashi();
     ASSERT_TRUE(balloon->isVisible()) << i;
