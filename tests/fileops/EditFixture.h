@@ -30,6 +30,7 @@
 #include "platform/dosfs.h"
 #include "platform/profile.h"
 #include "platform/winapi.h"
+#include "tests/fileops/OpsFixture.h"
 #include "tests/support/ScriptedMsgBox.h"
 #include "tests/support/TestMachine.h"
 #include "tests/ui/QtApp.h"
@@ -37,7 +38,7 @@
 
 namespace edittest {
 
-inline constexpr const char* kSettings = "C:\\FOLVANE\\FOLVANE.INI";
+using opstest::kSettings;
 inline constexpr int kQuestion = winapi::MB_YESNO | winapi::MB_ICONEXCLAMATION;
 inline constexpr int kPlain = winapi::MB_OK | winapi::MB_ICONEXCLAMATION;
 inline const std::string kBad = "ファイル名に誤りがあります。";
@@ -107,30 +108,18 @@ class DiskWindow : public app::ChildForm {
   int refreshes = 0;
 };
 
-class EditTest : public ::testing::Test {
+class EditTest : public opstest::OpsTest {
  protected:
   void SetUp() override {
-    testui::EnsureApp();
-    winapi::SetPumpHandler(ui::ProcessPendingEvents);
-    app::Global() = app::State{};
-    machine.MakeDir("C:\\FOLVANE");
-    names::SetSettingsFile(kSettings);
-    main = std::make_unique<app::frmMDI>();
-    main->setGeometry(40, 30, 800, 600);
-    fileops::InstallEditCommands(*main);
+    OpsTest::SetUp();
+    Main();
   }
 
-  void TearDown() override {
-    main.reset();
-    winapi::SetPumpHandler(nullptr);
-  }
+  void InstallCommands(app::frmMDI& mdi) override { fileops::InstallEditCommands(mdi); }
 
   // Adds a child window on a directory and makes it active.
   DiskWindow* AddWindow(const std::string& tag, const std::string& directory) {
-    auto* w = new DiskWindow(tag, directory);
-    main->AddChild(w);
-    main->MdiArea()->setActiveSubWindow(w->SubWindow());
-    return w;
+    return AddActive(new DiskWindow(tag, directory));
   }
 
   // Runs a command that may show a modal dialog; `drive` acts on the dialog from inside
@@ -188,17 +177,8 @@ class EditTest : public ::testing::Test {
     testui::SaveImage(dialog->grab().toImage(), machine.Root(), name);
   }
 
-  void Put(const std::string& dos, const std::string& bytes = "x") const { machine.WriteFile(dos, bytes); }
-  std::string Bytes(const std::string& dos) const {
-    return testsupport::TestMachine::ReadHostFile(machine.HostPath(dos));
-  }
   static bool Exists(const std::string& dos) { return dosfs::FileExists(dos); }
-  // The stored entry of a file in the central map, "*" when there is none.
-  static std::string Entry(const std::string& dir, const std::string& name) {
-    std::string value;
-    profile::GetPrivateProfileString(dir.c_str(), name.c_str(), "*", value, 512, kSettings);
-    return value;
-  }
+
   // The whole map file, for "nothing changed" checks.
   std::string MapBytes() const { return Bytes(kSettings); }
 
@@ -207,10 +187,6 @@ class EditTest : public ::testing::Test {
     EXPECT_EQ(box.style, style);
     EXPECT_EQ(box.title, "フォルベイン");
   }
-
-  testsupport::TestMachine machine;
-  testsupport::ScriptedMsgBox boxes;  // an unexpected box fails the test
-  std::unique_ptr<app::frmMDI> main;
 };
 
 }  // namespace edittest

@@ -21,6 +21,7 @@
 #include "names/longname.h"
 #include "platform/profile.h"
 #include "platform/winapi.h"
+#include "tests/fileops/OpsFixture.h"
 #include "tests/support/ScriptedMsgBox.h"
 #include "tests/support/TestMachine.h"
 #include "tests/ui/QtApp.h"
@@ -28,7 +29,7 @@
 
 namespace fileopstest {
 
-inline constexpr const char* kSettings = "C:\\FOLVANE\\FOLVANE.INI";
+using opstest::kSettings;
 
 // A child window showing a directory with a list of real file names. Its rows are the
 // names in display order; `selected` are selected rows, `current` the current row.
@@ -58,58 +59,20 @@ class ListWindow : public app::ChildForm {
   int refreshes = 0;
 };
 
-class FileOpsTest : public ::testing::Test {
+class FileOpsTest : public opstest::OpsTest {
  protected:
-  void SetUp() override {
-    testui::EnsureApp();
-    winapi::SetPumpHandler(ui::ProcessPendingEvents);
-    app::Global() = app::State{};
-    machine.MakeDir("C:\\FOLVANE");
-    names::SetSettingsFile(kSettings);
-  }
-
-  void TearDown() override {
-    main.reset();
-    winapi::SetPumpHandler(nullptr);
-  }
-
-  // A main window (not shown) with the file commands installed.
-  app::frmMDI& Main() {
-    if (!main) {
-      main = std::make_unique<app::frmMDI>();
-      main->setGeometry(40, 30, 800, 600);
-      fileops::InstallFileCommands(*main);
-    }
-    return *main;
-  }
+  void InstallCommands(app::frmMDI& mdi) override { fileops::InstallFileCommands(mdi); }
 
   // Adds an active child window to the main window.
   ListWindow* AddWindow(const std::string& tag, const std::string& directory, std::vector<std::string> rows) {
-    auto* w = new ListWindow(tag, directory, std::move(rows));
-    Main().AddChild(w);
-    Main().MdiArea()->setActiveSubWindow(w->SubWindow());
-    return w;
+    return AddActive(new ListWindow(tag, directory, std::move(rows)));
   }
 
-  void Put(const std::string& dos, const std::string& bytes = "x") const { machine.WriteFile(dos, bytes); }
-  std::string Bytes(const std::string& dos) const {
-    return testsupport::TestMachine::ReadHostFile(machine.HostPath(dos));
-  }
   bool Exists(const std::string& dos) const { return names::FileExists(dos) == 0; }
 
   static void SetLongName(const std::string& dir, const std::string& name, const std::string& longName) {
     names::SetLongName(dir, name, longName);
   }
-  // The stored map entry of a file in the central map, "*" when there is none.
-  static std::string Entry(const std::string& dir, const std::string& name) {
-    std::string value;
-    profile::GetPrivateProfileString(dir.c_str(), name.c_str(), "*", value, 512, kSettings);
-    return value;
-  }
-
-  testsupport::TestMachine machine;
-  testsupport::ScriptedMsgBox boxes;  // an unexpected box fails the test
-  std::unique_ptr<app::frmMDI> main;
 };
 
 }  // namespace fileopstest
