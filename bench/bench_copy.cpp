@@ -172,7 +172,6 @@ void BM_CopyOneFile1000SmallSteps(benchmark::State& state) {
       lookup += Seconds([&] { names::LookupLongName("C:\\SMALL", n, display); });
       store += Seconds([&] { names::SetLongName("C:\\DEST", n, display); });
     }
-    state.SetIterationTime(exists + copy + lookup + store);
     CleanSmallTarget(f);
   }
   const double per = 1000 / static_cast<double>(state.iterations());
