@@ -35,6 +35,8 @@ class SettingsTest : public FrameTest {
     app::Global().helpFile = "C:\\FOLVANE\\FOLVANE.HLP";
     names::SetSettingsFile("C:\\FOLVANE\\FOLVANE.INI");
     iniHost = machine.HostPath("C:\\FOLVANE\\FOLVANE.INI");
+    // Every case starts without a settings file (a new machine's holds template names).
+    std::remove(iniHost.c_str());
   }
 
   std::string Entry(const char* key) {

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <cstdio>
 #include <map>
 
 #include "app/settings.h"
@@ -70,6 +71,8 @@ class SettingsTest : public ::testing::Test {
     app::Global() = app::State{};
     app::Global().programDir = "C:\\FOLVANE\\";
     names::SetSettingsFile(kSettings);
+    // Every case starts without a settings file (a new machine's holds template names).
+    std::remove(Host().c_str());
   }
   std::string Host() const { return machine_.HostPath(kSettings); }
   std::string Bytes() const { return testsupport::TestMachine::ReadHostFile(Host()); }

@@ -12,6 +12,7 @@
 #include "platform/dosfs.h"
 #include "platform/machine.h"
 #include "platform/profile.h"
+#include "platform/shell.h"
 #include "tests/support/TestMachine.h"
 
 namespace {
@@ -103,11 +104,20 @@ TEST(Machine, ANewMachineIsMadeFromTheResources) {
   std::string out;
   profile::GetHostProfileString("windows", "Programs", "*", out, 128, dir + "/drive_c/WINDOWS/WIN.INI");
   EXPECT_EQ(out, "com exe bat pif");
-  for (const char* ext : {"txt", "ini", "doc", "bmp", "jpg", "wav", "mid", "avi", "mov", "mpg", "hlp", "lzh"}) {
+  for (const char* ext : {"txt", "ini", "doc", "bmp", "jpg", "wav", "mid", "avi", "mov", "mpg", "hlp", "lzh", "htm",
+                          "png", "gif", "pdf", "mp3", "csv", "zip"}) {
     profile::GetHostProfileString("Extensions", ext, "*", out, 128, dir + "/drive_c/WINDOWS/WIN.INI");
     EXPECT_NE(out.find(std::string(" ^.") + ext), std::string::npos) << ext << ": " << out;
   }
   EXPECT_TRUE(dosfs::FileExists("C:\\FOLVANE\\FORM\\TEXT.TXT"));
+  // The kinds a desktop user opens daily are documents with a program: they open through
+  // the desktop and get the document pictures.
+  for (const char* name : {"PAGE.HTM", "PHOTO.PNG", "ANIM.GIF", "PAPER.PDF", "SONG.MP3", "TABLE.CSV", "PACK.ZIP"}) {
+    TestMachine::WriteHostFile(dir + "/drive_c/" + name, "x");
+    std::string program;
+    EXPECT_EQ(shell::FindExecutable(std::string("C:\\") + name, "", program), shell::SE_SUCCESS) << name;
+    EXPECT_TRUE(program.size() > 4 && program.substr(program.size() - 4) == ".exe") << name << ": " << program;
+  }
 
   // Opening it again keeps what the machine holds.
   TestMachine::WriteHostFile(dir + "/drive_c/WINDOWS/WIN.INI", "[windows]\r\nPrograms=exe\r\n");
