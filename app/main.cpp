@@ -21,6 +21,7 @@
 #include "app/settingswindow.h"
 #include "app/startup.h"
 #include "app/state.h"
+#include "names/frmNewFile.h"
 #include "names/longname.h"
 #include "platform/machine.h"
 
@@ -110,6 +111,7 @@ void PlugInWindows() {
     fileops::InstallFileCommands(main);
     fileops::InstallEditCommands(main);
     filewin::InstallDisplayCommands(main);
+    main.Hooks().newFile = names::ShowNewFileDialog;
   });
 }
 
