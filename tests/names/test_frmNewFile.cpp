@@ -167,7 +167,7 @@ TEST_F(NewFileTest, NewMachineAsksNothing) {
   EXPECT_EQ(text.rfind("件名：", 0), 0u) << text;
 
   dialog.show();
-  QTest::qWaitForWindowExposed(&dialog);
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
   const std::string png = testui::SaveImage(dialog.grab().toImage(), machine.Root(), "frmNewFile.png");
   EXPECT_FALSE(png.empty());
 }
