@@ -2,6 +2,7 @@
 // main window, with the date fixed at 24 December 1995 and a recording opener.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QImage>
@@ -317,6 +318,36 @@ TEST_F(NewFileTest, RefusedNamesKeepTheDialogOpen) {
   for (const char* outside : {"C:\\FOLVANE\\X.TXT", "C:\\X.TXT", "C:\\FOLVANE\\TEMP\\SUB\\X.TXT"})
     EXPECT_FALSE(Exists(outside)) << outside;
   EXPECT_TRUE(TestMachine::ReadHostFile(record).empty());
+}
+
+// A work area that refuses the copy: the same message, and the dialog stays open. As
+// root the copy runs as the unprivileged user nobody, to whom permissions apply.
+TEST_F(NewFileTest, RefusedCopyKeepsTheDialogOpen) {
+  Templates({{"TEXT.TXT", "template"}}, "TEXT.TXT=テキスト\r\n");
+  for (fs::path p = machine.HostPath(kForm); p.string().size() >= machine.Root().size(); p = p.parent_path())
+    ::chmod(p.c_str(), 0755);
+  ::chmod(machine.HostPath(kTemp).c_str(), 0555);
+  boxes.Answer(winapi::IDOK);
+  names::frmNewFile dialog(main.get());
+  ASSERT_EQ(Text(dialog.txtFileName), "95122400.TXT");
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::setegid(65534), 0);
+    ASSERT_EQ(::seteuid(65534), 0);
+  }
+  Ok(dialog, "書けない");
+  if (root) {
+    ASSERT_EQ(::seteuid(0), 0);
+    ASSERT_EQ(::setegid(0), 0);
+  }
+  ::chmod(machine.HostPath(kTemp).c_str(), 0755);
+  ASSERT_EQ(boxes.Count(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text, names::kNameExists);
+  EXPECT_EQ(boxes.Boxes()[0].title, "ﾌｫﾙﾍﾞｲﾝLite");
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_EQ(dialog.focusWidget(), dialog.txtFileName);
+  EXPECT_TRUE(fs::is_empty(machine.HostPath(kTemp)));
+  EXPECT_EQ(Entry("C:\\FOLVANE\\TEMP", "95122400.TXT"), "*");
 }
 
 TEST_F(NewFileTest, AllHundredNamesTaken) {
