@@ -451,6 +451,7 @@ TEST_F(NewFileTest, CommandOpensTheDialogCentredAndAdapted) {
       else
         EXPECT_NEAR(dialog->width(), designSize.width() * ratio, 2);
       Type(dialog->txtLongName, "x");
+      testui::SaveImage(dialog->grab().toImage(), machine.Root(), ratio == 1.0f ? "frmNewFile-1.png" : "frmNewFile-1.5.png");
       QTest::mouseClick(dialog->cmdSyori[1], Qt::LeftButton);
     });
     main->mnuNewFile->trigger();
