@@ -75,7 +75,8 @@ void frmNewFile::Form_Load() {
     const std::string& fileName = filForm.List(i);
     std::string displayName;
     if (ReadProfileEntry(kTemplateSection, fileName, displayName) != 0) {
-      // Asked until it gets a name: an empty answer is shown as the file name only.
+      // A template without a name is asked about at every opening until it gets one;
+      // meanwhile it is listed under its file name.
       displayName = AskTemplateName(fileName);
       if (displayName.empty())
         displayName = fileName;
