@@ -37,14 +37,6 @@ std::string ExecutablePath() {
   return n > 0 ? std::string(buf, n) : std::string();
 }
 
-// The files of a new machine: resources/ beside the program, else the source tree's.
-std::string ResourceDir(const std::string& exe) {
-  std::error_code ec;
-  std::filesystem::path beside = std::filesystem::path(exe).parent_path() / "resources";
-  if (std::filesystem::is_directory(beside / "machine", ec)) return beside.string();
-  return FOLVANE_RESOURCE_DIR;
-}
-
 // Stands in for the main window until it exists: keeps the geometry and marks it is given.
 class ReportWindow : public app::RecordWindow, public app::MenuMarks {
  public:
@@ -121,7 +113,7 @@ int main(int argc, char** argv) {
   const std::string machineDir = machine::DefaultMachineDir();
   const std::string exe = ExecutablePath();
   std::string error;
-  if (!machine::OpenMachine(machineDir, ResourceDir(exe), &error)) {
+  if (!machine::OpenMachine(machineDir, machine::ResourceDirectory(exe, FOLVANE_RESOURCE_DIR), &error)) {
     std::fprintf(stderr, "folvane: %s\n", error.c_str());
     return 1;
   }

@@ -254,6 +254,14 @@ std::string ProgramDirectory(const std::string& executableHostPath) {
   return m.programDir;
 }
 
+std::string ResourceDirectory(const std::string& executableHostPath, const std::string& builtIn) {
+  std::error_code ec;
+  const fs::path bin = fs::path(executableHostPath).parent_path();
+  for (const fs::path& dir : {bin / "resources", bin.parent_path() / "share" / "folvane" / "resources"})
+    if (fs::is_directory(dir / "machine", ec)) return dir.string();
+  return builtIn;
+}
+
 bool AnotherInstanceRunning(const std::string& machineDir) {
   // The lock is an open file description held until the process ends: the kernel
   // releases it when the process goes, however it goes.

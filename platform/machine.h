@@ -54,6 +54,11 @@ bool OpenMachine(const std::string& dir, const std::string& resourceDir, std::st
 bool ReadMachine(const std::string& dir, Machine& m, std::string* error = nullptr);
 bool SaveMachine(const Machine& m, std::string* error = nullptr);
 
+// The folder holding the files of a new machine (machine/) for a program file: the
+// folder resources/ beside it, else <prefix>/share/folvane/resources of an installed
+// program in <prefix>/bin, else builtIn (the source tree's, for a build tree).
+std::string ResourceDirectory(const std::string& executableHostPath, const std::string& builtIn);
+
 // The machine in use by this process (set by OpenMachine).
 const Machine& Current();
 // Replaces the machine in use (tests).

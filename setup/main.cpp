@@ -99,16 +99,6 @@ std::string MediumDirectory(const std::string& given, const std::string& exe) {
   return dos;
 }
 
-// The files of a new machine: resources/ beside the program, the installed share
-// directory, else the source tree's.
-std::string ResourceDir(const std::string& exe) {
-  std::error_code ec;
-  const std::filesystem::path bin = std::filesystem::path(exe).parent_path();
-  for (const std::filesystem::path& dir : {bin / "resources", bin.parent_path() / "share" / "folvane" / "resources"})
-    if (std::filesystem::is_directory(dir / "machine", ec)) return dir.string();
-  return FOLVANE_RESOURCE_DIR;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -144,7 +134,7 @@ int main(int argc, char** argv) {
 
   const std::string exe = ExecutablePath();
   std::string error;
-  if (!machine::OpenMachine(machine::DefaultMachineDir(), ResourceDir(exe), &error)) {
+  if (!machine::OpenMachine(machine::DefaultMachineDir(), machine::ResourceDirectory(exe, FOLVANE_RESOURCE_DIR), &error)) {
     std::fprintf(stderr, "setup: %s\n", error.c_str());
     return 1;
   }

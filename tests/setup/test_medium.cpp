@@ -42,7 +42,9 @@ TEST_F(MediumTest, InstallsFolvaneAndTheInstalledCopyStarts) {
   EXPECT_EQ(Bytes("C:\\APPS\\FOLVANE\\FOLVANE.HLP"), Bytes("D:\\FOLVANE.HLP"));
   EXPECT_EQ(Bytes("C:\\APPS\\FOLVANE\\FORM\\TEXT.TXT"), Bytes("D:\\FORM\\TEXT.TXT"));
   EXPECT_TRUE(IsDir("C:\\APPS\\FOLVANE\\TEMP"));
-  if (dosfs::FileExists("D:\\LHA.DLL")) EXPECT_EQ(Bytes("C:\\WINDOWS\\SYSTEM\\LHA.DLL"), Bytes("D:\\LHA.DLL"));
+  if (dosfs::FileExists("D:\\LHA.DLL")) {
+    EXPECT_EQ(Bytes("C:\\WINDOWS\\SYSTEM\\LHA.DLL"), Bytes("D:\\LHA.DLL"));
+  }
   const auto has = [&](const std::string& call) {
     return std::find(link->calls.begin(), link->calls.end(), call) != link->calls.end();
   };
