@@ -212,7 +212,10 @@ int OpenShellLink() {
   if (int e = link->SetLinkTopic("ProgMan|Progman")) return LinkFailure(e);
   if (int e = link->SetLinkMode(kLinkManual)) return LinkFailure(e);
   for (int i = 0; i < 10; ++i) winapi::DoEvents();
-  if (int e = link->SetLinkTimeout(200)) return LinkFailure(e);
+  if (int e = link->SetLinkTimeout(200)) {
+    CloseShellLink();
+    return LinkFailure(e);
+  }
   return 0;
 }
 
