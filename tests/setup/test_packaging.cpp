@@ -68,11 +68,11 @@ TEST(Packaging, InstalledProgramRunsFromItsPrefix) {
     EXPECT_TRUE(fs::exists(prefix + "/" + file)) << file;
 
   Result desktop = Exec(root, {"desktop-file-validate", prefix + "/share/applications/folvane.desktop"});
-  EXPECT_EQ(desktop.status, 0) << desktop.out;
+  EXPECT_EQ(desktop.status, 0) << desktop.out << " (desktop-file-utils is in scripts/install-deps)";
   EXPECT_TRUE(desktop.out.empty()) << desktop.out;
   Result metainfo = Exec(root, {"appstreamcli", "validate", "--no-net",
                                prefix + "/share/metainfo/io.github.folvane.folvane.metainfo.xml"});
-  EXPECT_EQ(metainfo.status, 0) << metainfo.out;
+  EXPECT_EQ(metainfo.status, 0) << metainfo.out << " (appstream is in scripts/install-deps)";
 
   // A new machine is made from the installed files (a mark put there shows it).
   std::ofstream(prefix + "/share/folvane/resources/machine/drive_c/MARK.TXT") << "installed";
