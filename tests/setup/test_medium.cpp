@@ -1,24 +1,13 @@
 // Folvane's own installation medium (build/medium) installed into a fresh machine from
 // a CD-ROM drive, and the installed copy started.
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
+#include "tests/setup/RunProgram.h"
 #include "tests/setup/SetupFixture.h"
 
 namespace {
 
 using namespace setuptest;
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class MediumTest : public SetupTest {};
 
@@ -54,17 +43,9 @@ TEST_F(MediumTest, InstallsFolvaneAndTheInstalledCopyStarts) {
   // The installed copy runs, with its program directory where it was installed.
   std::string exe;
   ASSERT_EQ(dosfs::ToHost("C:\\APPS\\FOLVANE\\FOLVANE", exe), 0);
-  const std::string out = machine.Root() + "/report";
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (!freopen(out.c_str(), "w", stdout)) _exit(126);
-    execl(exe.c_str(), exe.c_str(), "--report", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  const std::string report = Slurp(out);
+  const ProgramResult run = RunProgram(machine.Root(), {exe, "--report"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string& report = run.out;
   EXPECT_NE(report.find("program directory: C:\\APPS\\FOLVANE\\\n"), std::string::npos) << report;
   EXPECT_NE(report.find("help file: C:\\APPS\\FOLVANE\\FOLVANE.HLP\n"), std::string::npos) << report;
 }
