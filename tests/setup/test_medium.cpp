@@ -29,7 +29,12 @@ TEST_F(MediumTest, InstallsFolvaneAndTheInstalledCopyStarts) {
   EXPECT_EQ(boxes.Texts().back(), kDone);
 
   EXPECT_EQ(Bytes("C:\\APPS\\FOLVANE\\FOLVANE.HLP"), Bytes("D:\\FOLVANE.HLP"));
-  EXPECT_EQ(Bytes("C:\\APPS\\FOLVANE\\FORM\\TEXT.TXT"), Bytes("D:\\FORM\\TEXT.TXT"));
+  EXPECT_EQ(Bytes("C:\\APPS\\FOLVANE\\FOLVANE.INI"), Bytes("D:\\FOLVANE.INI"));
+  std::vector<dosfs::Entry> templates;
+  ASSERT_EQ(dosfs::ListDirectory("D:\\FORM", templates), 0);
+  EXPECT_GE(templates.size(), 1u);
+  for (const dosfs::Entry& t : templates)
+    EXPECT_EQ(Bytes("C:\\APPS\\FOLVANE\\FORM\\" + t.name), Bytes("D:\\FORM\\" + t.name)) << t.name;
   EXPECT_TRUE(IsDir("C:\\APPS\\FOLVANE\\TEMP"));
   if (dosfs::FileExists("D:\\LHA.DLL")) {
     EXPECT_EQ(Bytes("C:\\WINDOWS\\SYSTEM\\LHA.DLL"), Bytes("D:\\LHA.DLL"));
