@@ -28,6 +28,24 @@ std::string Text(int number) {
     case 74: return "ドライブ名が異なるため名前を変更できません。";
     case 75: return "パス名が無効です。";
     case 76: return "パスが見つかりません。";
+    case 280: return "DDE チャネルが完全に閉じられていません。外部アプリケーションからの応答を待っています。";
+    case 281: return "DDE チャネルが不足しています。";
+    case 282: return "DDE の開始要求に応答するアプリケーションがありません。";
+    case 283: return "複数のアプリケーションが DDE の開始要求に応答しました。";
+    case 284: return "DDE チャネルがロックされています。";
+    case 285: return "外部アプリケーションは DDE メソッドまたは操作を実行できません。";
+    case 286: return "DDE の応答待ちでタイムアウトになりました。";
+    case 287: return "DDE 操作中に Esc キーが押されました。";
+    case 288: return "相手先がビジー状態です。";
+    case 289: return "DDE 操作でデータが渡されませんでした。";
+    case 290: return "データの形式が正しくありません。";
+    case 291: return "外部アプリケーションが終了しました。";
+    case 292: return "DDE 会話が閉じられたか、または変更されました。";
+    case 293: return "チャネルが開かれていない状態で DDE メソッドが呼び出されました。";
+    case 294: return "DDE リンクの形式が正しくありません。";
+    case 295: return "メッセージ キューがいっぱいです。DDE メッセージが失われました。";
+    case 297: return "LinkMode を設定できません。LinkTopic が正しくありません。";
+    case 380: return "プロパティの値が不正です。";
     default: return "アプリケーション定義またはオブジェクト定義のエラーです。(" + std::to_string(number) + ")";
   }
 }

@@ -25,6 +25,13 @@ enum : int {
   kRenameAcrossDrives = 74,
   kPathFileAccess = 75,
   kPathNotFound = 76,
+  // Dynamic data exchange (the conversation endpoint, ui/ddelink.h).
+  kDdeNoApplication = 282,  // no application answered the opening of a conversation
+  kDdeRefused = 285,        // the other application refused the command or request
+  kDdeTimeout = 286,        // no answer within the time-out
+  kDdeNoChannel = 293,      // an operation without an open conversation
+  kDdeBadTopic = 297,       // the link mode cannot be set: the topic is not "application|topic"
+  kInvalidPropertyValue = 380,
 };
 
 // The platform's Japanese text for an error number ("ファイルが見つかりません。" for 53).

@@ -28,6 +28,7 @@ TestMachine::TestMachine() {
   home_ = root_ + "/home";
   fs::create_directories(home_);
   fs::create_directories(root_ + "/xdg-data");
+  fs::create_directories(root_ + "/xdg-config");
   for (Saved& s : env_) {
     const char* v = std::getenv(s.name);
     s.set = v != nullptr;
@@ -35,6 +36,7 @@ TestMachine::TestMachine() {
   }
   setenv("HOME", home_.c_str(), 1);
   setenv("XDG_DATA_HOME", (root_ + "/xdg-data").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (root_ + "/xdg-config").c_str(), 1);
   setenv("FOLVANE_MACHINE", dir_.c_str(), 1);
   std::string error;
   if (!machine::OpenMachine(dir_, FOLVANE_RESOURCE_DIR, &error)) ADD_FAILURE() << "test machine: " << error;

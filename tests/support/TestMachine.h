@@ -1,7 +1,8 @@
 // A temporary machine for one test: its own directory (made with mkdtemp) holding a
 // machine created from resources/machine, a home directory for drive H:, and an XDG
-// data directory. While it lives it is the current machine, and HOME, XDG_DATA_HOME and
-// FOLVANE_MACHINE point into it, so nothing a test does reaches the user's own files.
+// data and config directory. While it lives it is the current machine, and HOME,
+// XDG_DATA_HOME, XDG_CONFIG_HOME and FOLVANE_MACHINE point into it, so nothing a test
+// does reaches the user's own files.
 // The destructor restores the previous machine and environment and removes everything.
 #pragma once
 
@@ -53,7 +54,10 @@ class TestMachine {
     bool set;
     std::string value;
   };
-  Saved env_[3] = {{"HOME", false, {}}, {"XDG_DATA_HOME", false, {}}, {"FOLVANE_MACHINE", false, {}}};
+  Saved env_[4] = {{"HOME", false, {}},
+                   {"XDG_DATA_HOME", false, {}},
+                   {"XDG_CONFIG_HOME", false, {}},
+                   {"FOLVANE_MACHINE", false, {}}};
 };
 
 }  // namespace testsupport
