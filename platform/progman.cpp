@@ -238,7 +238,7 @@ bool ParseGroup(std::string_view bytes, Group& g) {
         if (c < 0x20 || c == 0x7F) clean = false;
     if (!clean) continue;
     if (f[0] == "TITLE" && f.size() >= 2 && !titled && !Trim(f[1]).empty()) {
-      g.title = Trim(f[1]);
+      g.title = f[1];
       titled = true;
     } else if (f[0] == "ITEM" && f.size() >= 3 && !f[1].empty() && !f[2].empty()) {
       Item it;
@@ -478,8 +478,11 @@ bool ParseCommands(const std::string& text, std::vector<Command>& out) {
       ++i;
       std::vector<Field> fields;
       if (!ReadFields(text, i, fields)) return false;
-      bool anyQuoted = std::any_of(fields.begin(), fields.end(), [](const Field& f) { return f.quoted; });
-      if (anyQuoted) {
+      // Program Manager's own split: any quoted argument, for AddItem a quoted command or name.
+      bool quoted = cp932::EqualNoCaseUtf8(c.name, "AddItem")
+                        ? fields[0].quoted || (fields.size() > 1 && fields[1].quoted)
+                        : std::any_of(fields.begin(), fields.end(), [](const Field& f) { return f.quoted; });
+      if (quoted) {
         for (const Field& f : fields) c.args.push_back(f.quoted ? f.value : Trim(f.value));
       } else {
         c.args = Resolve(c.name, text, fields);
