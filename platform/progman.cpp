@@ -103,24 +103,6 @@ bool ValidUtf8(std::string_view s) {
 
 // ---- files ----
 
-bool ReadHost(const std::string& path, std::string& bytes) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st;
-  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  bytes.clear();
-  char buf[65536];
-  while (ok) {
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
-    if (n <= 0) break;
-    bytes.append(buf, static_cast<size_t>(n));
-  }
-  close(fd);
-  return ok;
-}
-
 std::string DirOf(const std::string& path) {
   size_t slash = path.rfind('/');
   return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
@@ -313,7 +295,7 @@ Store LoadStore() {
     StoredGroup sg;
     if (dosfs::ToHost(DosFileOf(file), sg.host) != 0) continue;
     if (!seenHosts.insert(sg.host).second) continue;  // the same file listed twice
-    if (!ReadHost(sg.host, sg.bytes) || !ParseGroup(sg.bytes, sg.g)) continue;
+    if (dosfs::ReadFileBytes(DosFileOf(file), sg.bytes) != 0 || !ParseGroup(sg.bytes, sg.g)) continue;
     if (FindGroup(st.groups, sg.g.title)) continue;  // a second group of the same title
     sg.g.file = file;
     st.groups.push_back(std::move(sg));
