@@ -13,9 +13,10 @@
 //
 // Every operation returns 0 or the platform's run-time error number (platform/vberror.h):
 // 282 no application answered (another topic, no Windows directory), 285 the command or
-// request was refused (nothing changed), 286 the service stayed busy for the whole
-// time-out, 293 no conversation is open, 297 a topic without "|", 380 a property value
-// out of range. Destroying the endpoint ends its conversation.
+// request was refused (nothing changed) or the store could not be written, 286 the
+// service stayed busy for the whole time-out, 293 no conversation is open, 297 a topic
+// without "|", 380 a property value out of range. Destroying the endpoint ends its
+// conversation.
 #pragma once
 
 #include <QWidget>
