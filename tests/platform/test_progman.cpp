@@ -15,6 +15,7 @@
 #include "platform/cp932.h"
 #include "platform/profile.h"
 #include "platform/progman.h"
+#include "tests/support/StoreLockHolder.h"
 #include "tests/support/TestMachine.h"
 
 namespace {
@@ -308,23 +309,9 @@ TEST_F(ProgmanTest, TwoProcessesRegisteringAtOnceLoseNothing) {
 }
 
 TEST_F(ProgmanTest, OpeningWaitsForTheLockAtMostTheTimeOut) {
-  // Another program holds the store's lock until told to let go.
-  int toChild[2], toParent[2];
-  ASSERT_EQ(pipe(toChild), 0);
-  ASSERT_EQ(pipe(toParent), 0);
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    progman::Conversation c;
-    char b = c.Open(1000) == progman::kDone ? 'y' : 'n';
-    (void)!write(toParent[1], &b, 1);
-    (void)!read(toChild[0], &b, 1);
-    _exit(0);
-  }
-  char b = 0;
-  ASSERT_EQ(read(toParent[0], &b, 1), 1);
-  ASSERT_EQ(b, 'y');
   {
+    testsupport::StoreLockHolder other;  // another program holds the store's lock
+    ASSERT_TRUE(other.Held());
     progman::Conversation c;
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(c.Open(150), progman::kBusy);
@@ -332,21 +319,19 @@ TEST_F(ProgmanTest, OpeningWaitsForTheLockAtMostTheTimeOut) {
     EXPECT_FALSE(c.IsOpen());
     EXPECT_EQ(c.Open(0), progman::kBusy);
   }
-  (void)!write(toChild[1], "x", 1);
-  int status = 0;
-  waitpid(pid, &status, 0);
   progman::Conversation c;
   EXPECT_EQ(c.Open(0), progman::kDone);
   // Conversations of one process share the lock; a child made by fork does not.
   progman::Conversation second;
   EXPECT_EQ(second.Open(0), progman::kDone);
   second.Close();
-  pid = fork();
+  pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     progman::Conversation inChild;
     _exit(inChild.Open(50) == progman::kBusy ? 0 : 1);
   }
+  int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child must not use the parent's lock";
   c.Close();

@@ -14,6 +14,7 @@
 
 #include "platform/progman.h"
 #include "platform/vberror.h"
+#include "tests/support/StoreLockHolder.h"
 #include "tests/support/TestMachine.h"
 #include "tests/ui/QtApp.h"
 #include "ui/ddelink.h"
@@ -127,30 +128,16 @@ TEST_F(DdeLinkTest, FailuresAreThePlatformsErrorNumbers) {
 }
 
 TEST_F(DdeLinkTest, OpeningWaitsAtMostTheTimeOutForAnotherProgramsConversation) {
-  int toChild[2], toParent[2];
-  ASSERT_EQ(pipe(toChild), 0);
-  ASSERT_EQ(pipe(toParent), 0);
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {  // another program in the middle of a conversation
-    progman::Conversation c;
-    char b = c.Open(1000) == progman::kDone ? 'y' : 'n';
-    (void)!write(toParent[1], &b, 1);
-    (void)!read(toChild[0], &b, 1);
-    _exit(0);
-  }
-  char b = 0;
-  ASSERT_EQ(read(toParent[0], &b, 1), 1);
-  ASSERT_EQ(b, 'y');
   ui::DdeLink link;
   link.SetLinkTopic("ProgMan|Progman");
   ASSERT_EQ(link.SetLinkTimeout(1), 0);  // a tenth of a second
-  EXPECT_EQ(link.SetLinkMode(ui::LINK_MANUAL), vberror::kDdeTimeout);
-  EXPECT_EQ(link.LinkMode(), ui::LINK_NONE);
-  EXPECT_EQ(link.LinkExecute("[CreateGroup(A,A.GRP)]"), vberror::kDdeNoChannel);
-  (void)!write(toChild[1], "x", 1);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  {
+    testsupport::StoreLockHolder other;  // another program in the middle of a conversation
+    ASSERT_TRUE(other.Held());
+    EXPECT_EQ(link.SetLinkMode(ui::LINK_MANUAL), vberror::kDdeTimeout);
+    EXPECT_EQ(link.LinkMode(), ui::LINK_NONE);
+    EXPECT_EQ(link.LinkExecute("[CreateGroup(A,A.GRP)]"), vberror::kDdeNoChannel);
+  }
   EXPECT_EQ(link.SetLinkMode(ui::LINK_MANUAL), 0);
   EXPECT_EQ(link.LinkExecute("[CreateGroup(A,A.GRP)]"), 0);
 }
