@@ -27,7 +27,7 @@
 // Arguments are taken as they are sent (no quotes needed): a title or name may hold
 // commas, parentheses, quotes and Japanese text. An argument may also be enclosed in
 // double quotes ("a,b"; "" inside stands for one quote). Where unquoted commas leave
-// the split open, each command resolves it by what its arguments are (see ParseCommand).
+// the split open, each command resolves it by what its arguments are (see ParseCommands).
 // Titles, names and command lines must be text of the platform's code page without
 // control characters, and a title or command line must not be empty.
 //

@@ -243,7 +243,8 @@ TEST_F(ProgmanTest, ADamagedStoreIsReadForWhatCanBeRead) {
   write("PROGMAN.INI",
         "[Settings]\r\nOrder= 1 2\r\n[Groups]\r\nOrder=junk\r\nGroup1=GOOD.GRP\r\nGroup2=MISSING.GRP\r\n"
         "Group3=GARBAGE.GRP\r\nGroup4=DUP.GRP\r\nGroup5=good.grp\r\nGroup7=ITEMS.GRP\r\nGroupX=GOOD.GRP\r\n"
-        "Group6=\r\n");
+        "Group6=\r\nGroup9=C:\\WINDOWS\\SUB\\PATHED.GRP\r\nGroup10=C:\\..\\..\\X.GRP\r\n");
+  write("SUB/PATHED.GRP", "FOLVANE-GROUP 1\r\nTITLE\tPathed\r\n");
   write("GOOD.GRP", "FOLVANE-GROUP 1\r\nTITLE\tGood\r\nITEM\tA\tC:\\A.EXE\r\n");
   write("GARBAGE.GRP", std::string("\x81\xff\x00\x7f garbage\r\n\r\n", 16));
   write("DUP.GRP", "FOLVANE-GROUP 1\r\nTITLE\tGOOD\r\nITEM\tB\tC:\\B.EXE\r\n");
@@ -254,7 +255,8 @@ TEST_F(ProgmanTest, ADamagedStoreIsReadForWhatCanBeRead) {
                             "; a comment\r\nITEM\tOk\tC:\\OK.EXE\t\t\tx\t5\r\nsomething else";  // no final line end
   write("ITEMS.GRP", items);
 
-  EXPECT_EQ(Req("PROGMAN"), "Good\r\n品目\r\n");
+  EXPECT_EQ(Req("PROGMAN"), "Good\r\n品目\r\nPathed\r\n");
+  EXPECT_EQ(Req("Pathed"), "\"Pathed\",C:\\WINDOWS\\SUB\\PATHED.GRP,0\r\n");
   EXPECT_EQ(Req("品目"), "\"品目\",C:\\WINDOWS\\ITEMS.GRP,1\r\n\"Ok\",\"C:\\OK.EXE\",,C:\\OK.EXE,0,5,0,0,0\r\n");
   EXPECT_EQ(Req("Good"), "\"Good\",C:\\WINDOWS\\GOOD.GRP,1\r\n\"A\",\"C:\\A.EXE\",,C:\\A.EXE,0,0,0,0,0\r\n");
 
@@ -266,9 +268,9 @@ TEST_F(ProgmanTest, ADamagedStoreIsReadForWhatCanBeRead) {
   // A new group takes the next number and no file name PROGMAN.INI already lists.
   EXPECT_EQ(Exec("[CreateGroup(Fresh,MISSING.GRP)]"), progman::kDone);
   std::string key;
-  profile::GetPrivateProfileString("Groups", "Group8", "", key, 64, "PROGMAN.INI");
+  profile::GetPrivateProfileString("Groups", "Group11", "", key, 64, "PROGMAN.INI");
   EXPECT_EQ(key, "PMG00001.GRP");
-  EXPECT_EQ(Req("PROGMAN"), "Good\r\n品目\r\nFresh\r\n");
+  EXPECT_EQ(Req("PROGMAN"), "Good\r\n品目\r\nPathed\r\nFresh\r\n");
 }
 
 TEST_F(ProgmanTest, TwoProcessesRegisteringAtOnceLoseNothing) {
