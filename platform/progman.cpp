@@ -792,7 +792,12 @@ std::string DesktopEntry(const Item& it) {
   std::string host;
   if (dosfs::ToHost(dos, host) != 0 || !ValidUtf8(host)) return "";
   std::vector<std::string> argv;
-  bool runs = IsProgramExtension(FilePart(program));
+  // A program runs itself; so does an executable host file without an extension (the
+  // way programs are named on the host); anything else goes to the opener.
+  struct stat st;
+  const std::string file = FilePart(program);
+  bool runs = IsProgramExtension(file) || (file.find('.') == std::string::npos && stat(host.c_str(), &st) == 0 &&
+                                           S_ISREG(st.st_mode) && (st.st_mode & 0111));
   if (runs) {
     argv.push_back(host);
     for (size_t pos = 0; pos < rest.size();) {

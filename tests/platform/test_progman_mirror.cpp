@@ -91,6 +91,8 @@ class MirrorTest : public ::testing::Test {
     TestMachine::WriteHostFile(odd_ + "/MEMO.EXE", "#!/bin/sh\n");
     TestMachine::WriteHostFile(odd_ + "/README.TXT", "text");
     tm_.WriteFile("C:\\APPS\\MEMO.EXE", "#!/bin/sh\n");
+    fs::permissions(tm_.WriteFile("C:\\APPS\\FOLVANE", "#!/bin/sh\n"), fs::perms::owner_all);
+    tm_.WriteFile("C:\\APPS\\NOTES", "plain");
   }
   void TearDown() override {
     if (hadOpener_) setenv("FOLVANE_OPENER", savedOpener_.c_str(), 1);
@@ -230,6 +232,14 @@ TEST_F(MirrorTest, AnItemWhoseFileCannotBeNamedOnTheHostHasNoEntry) {
   EXPECT_FALSE(fs::exists(Folder("G") + "/item1.desktop"));
   EXPECT_FALSE(fs::exists(Folder("G") + "/item2.desktop"));
   EXPECT_TRUE(fs::exists(Folder("G") + "/item3.desktop"));
+}
+
+TEST_F(MirrorTest, AnExecutableHostFileWithoutExtensionRunsItself) {
+  ASSERT_EQ(Exec("[CreateGroup(G,G.GRP)][AddItem(C:\\APPS\\FOLVANE,F)][AddItem(C:\\APPS\\NOTES,N)]"), progman::kDone);
+  std::string program = TestMachine::ReadHostFile(Folder("G") + "/item1.desktop");
+  std::string notes = TestMachine::ReadHostFile(Folder("G") + "/item2.desktop");
+  EXPECT_EQ(ExecArgv(Key(program, "Exec")), std::vector<std::string>{tm_.DriveHost('C') + "/APPS/FOLVANE"});
+  EXPECT_EQ(ExecArgv(Key(notes, "Exec")), (std::vector<std::string>{"xdg-open", tm_.DriveHost('C') + "/APPS/NOTES"}));
 }
 
 TEST_F(MirrorTest, TheOpenerIsTheOneTheShellUses) {
