@@ -16,6 +16,7 @@
 #include "platform/machine.h"
 #include "setup/install.h"
 #include "setup/script.h"
+#include "setup/shellchannel.h"
 #include "ui/msgbox.h"
 
 #ifndef FOLVANE_RESOURCE_DIR
@@ -143,6 +144,7 @@ int main(int argc, char** argv) {
 
   QApplication app(argc, argv);
   ui::InstallHandlers();
+  setupapp::SetShellChannelFactory(setupapp::MakeDdeShellChannel);
   if (!setupapp::StartSetup(medium)) return setupapp::Global().exitCode;
   return setupapp::RunSetup();
 }

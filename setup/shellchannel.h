@@ -40,4 +40,8 @@ std::unique_ptr<ShellChannel> MakeShellChannel(QWidget* owner);
 // Installs a factory (nullptr: the default endpoint); returns the previous one.
 ShellChannelFactory SetShellChannelFactory(ShellChannelFactory factory);
 
+// The windowing layer's conversation endpoint (ui/ddelink.h), talking to the Program
+// Manager service, as a control of the owner window: the factory the program installs.
+std::unique_ptr<ShellChannel> MakeDdeShellChannel(QWidget* owner);
+
 }  // namespace setupapp
