@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QMdiArea>
 
+#include "app/arrange.h"
 #include "app/frmAbout.h"
 #include "app/frmMDI.h"
 #include "app/registry.h"
@@ -120,11 +121,11 @@ void frmMDI::mnuNewWindow_Click() {
   RepaintChildWindows();
 }
 
-void frmMDI::mnuAlignment_Click() { mdiArea_->cascadeSubWindows(); }
+void frmMDI::mnuAlignment_Click() { CascadeSubWindows(mdiArea_); }
 
-void frmMDI::mnuAlignmentUD_Click() { TileStrips(false); }
+void frmMDI::mnuAlignmentUD_Click() { TileSubWindows(mdiArea_, false); }
 
-void frmMDI::mnuAlignmentLR_Click() { TileStrips(true); }
+void frmMDI::mnuAlignmentLR_Click() { TileSubWindows(mdiArea_, true); }
 
 void frmMDI::mnuRefresh_Click() { RefreshAllWindows(); }
 

@@ -2,6 +2,8 @@
 # steps that need the windows. Included from app/CMakeLists.txt.
 find_package(Qt6 REQUIRED COMPONENTS Widgets)
 add_library(frame STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/arrange.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/arrange.h
   ${CMAKE_CURRENT_LIST_DIR}/childform.cpp
   ${CMAKE_CURRENT_LIST_DIR}/childform.h
   ${CMAKE_CURRENT_LIST_DIR}/commands.cpp

@@ -100,6 +100,9 @@ frmMDI::frmMDI(QWidget* parent) : QMainWindow(parent) {
   CreateToolBar();
   layout->addWidget(picToolBar);
   mdiArea_ = new QMdiArea(client);
+  // A child window that reaches past the client area is reached with scroll bars.
+  mdiArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  mdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   layout->addWidget(mdiArea_, 1);
   CreateStatusBar();
   layout->addWidget(picStatusBar);
@@ -462,29 +465,6 @@ void frmMDI::closeEvent(QCloseEvent* event) {
   ui::WinHelp(this, Global().helpFile, ui::HELP_QUIT, 0);
   mdiArea_->closeAllSubWindows();
   event->accept();
-}
-
-void frmMDI::TileStrips(bool sideBySide) {
-  // Top-most window first.
-  QList<QMdiSubWindow*> frames = mdiArea_->subWindowList(QMdiArea::StackingOrder);
-  std::reverse(frames.begin(), frames.end());
-  QList<QMdiSubWindow*> tiled;
-  for (QMdiSubWindow* f : frames)
-    if (f->isVisible() && !f->isMinimized()) tiled.push_back(f);
-  if (tiled.isEmpty()) return;
-  const QRect area = mdiArea_->viewport()->rect();
-  const int n = static_cast<int>(tiled.size());
-  for (int i = 0; i < n; ++i) {
-    QMdiSubWindow* f = tiled[i];
-    if (f->isMaximized()) f->showNormal();
-    if (sideBySide) {
-      const int x0 = area.width() * i / n, x1 = area.width() * (i + 1) / n;
-      f->setGeometry(x0, 0, x1 - x0, area.height());
-    } else {
-      const int y0 = area.height() * i / n, y1 = area.height() * (i + 1) / n;
-      f->setGeometry(0, y0, area.width(), y1 - y0);
-    }
-  }
 }
 
 }  // namespace app

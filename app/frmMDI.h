@@ -162,8 +162,6 @@ class frmMDI : public QMainWindow, public RecordWindow, public MenuMarks {
   QRect NormalOuterRect() const;
   // Gives the window an outer rectangle in pixels, with the frame margins known now.
   void SetOuterRect(const QRect& outer);
-  // Tiles the child windows in strips: one above the other, or side by side.
-  void TileStrips(bool sideBySide);
 
   std::string tag_;
   QMdiArea* mdiArea_ = nullptr;
