@@ -391,8 +391,11 @@ int frmFm::TextHeightOfA() const { return ui::TextSize(lstFile->font(), std::str
 void frmFm::SetReading(ui::ODListBox* list, bool reading) {
   if (reading) {
     if (reading_++ == 0) {
-      // Disabling takes the focus away from the list; it comes back afterwards.
-      QWidget* focus = QApplication::focusWidget();
+      // Disabling takes the focus away from the list; it comes back afterwards. The
+      // focus is the main window's own, so that it is kept also while the main window
+      // is not the active window (during the start): otherwise the main window would
+      // give it, once activated, to the first window in its focus chain.
+      QWidget* focus = window()->focusWidget();
       focusBeforeRead_ = focus == lstDir || focus == lstFile ? focus : nullptr;
     }
     list->setEnabled(false);

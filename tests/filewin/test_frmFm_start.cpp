@@ -1,0 +1,70 @@
+// The file windows reopened at start, and which of them is active once the user first
+// reaches the main window.
+#include "platform/profile.h"
+#include "tests/filewin/FileWindowFixture.h"
+
+namespace {
+
+using fmtest::FileWindowTest;
+
+// The start restores file window 1, then file window 2, which is left active. While the
+// windows are restored and read the main window is not the active window of the
+// desktop (with no window manager it becomes active only at the first click). The
+// first click, on the tool bar or on the frame's empty client area, activates the main
+// window; file window 2 stays active and the next command acts on it.
+TEST_F(FileWindowTest, TheWindowTheStartLeavesActiveStaysActiveAfterTheFirstClick) {
+  machine.MakeDir("C:\\WORK");
+  machine.MakeDir("C:\\DOCS");
+  machine.WriteFile("C:\\WORK\\A.TXT");
+  machine.WriteFile("C:\\DOCS\\B.TXT");
+  ASSERT_NE(profile::WritePrivateProfileString("Folvane", "Child1", "0,3000,6000,3000,2000,C:\\WORK,0", fmtest::kSettings), 0);
+  ASSERT_NE(profile::WritePrivateProfileString("Folvane", "Child2", "0,0,6000,3000,2000,C:\\DOCS,0", fmtest::kSettings), 0);
+
+  const char* places[] = {"tool bar", "frame"};
+  for (const char* place : places) {
+    SCOPED_TRACE(place);
+    main.reset();
+    app::Global().windowFlags[0] = app::Global().windowFlags[1] = 1;
+    app::Global().sortMode[1] = app::Global().sortMode[2] = 0;
+    main = std::make_unique<app::frmMDI>();
+    main->setGeometry(20, 20, 900, 640);
+    filewin::InstallDisplayCommands(*main);
+    main->show();
+    // Another window of the desktop is the active one during the start.
+    QWidget other;
+    other.setGeometry(700, 500, 100, 100);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+
+    app::ReopenLayout();
+    QApplication::processEvents();
+    std::vector<app::ChildForm*> windows = app::ChildWindows();
+    ASSERT_EQ(windows.size(), 2u);
+    auto* two = static_cast<filewin::frmFm*>(windows[1]);
+    ASSERT_EQ(app::ActiveChild(), two);
+
+    // The first click.
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    if (std::string(place) == "tool bar") {
+      QWidget* bar = main->picToolBar;
+      QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 10, bar->height() / 2));
+    } else {
+      QWidget* client = main->MdiArea()->viewport();
+      QTest::mouseClick(client, Qt::LeftButton, {}, QPoint(client->width() - 10, client->height() - 10));
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(app::ActiveChild(), two);
+    EXPECT_TRUE(two->SubWindow()->windowState() & Qt::WindowActive);
+    EXPECT_TRUE(two->isAncestorOf(QApplication::focusWidget()));
+
+    // The next command acts on file window 2: the date order is its own.
+    main->mnuSort[2]->trigger();
+    EXPECT_EQ(app::Global().sortMode[2], 2);
+    EXPECT_EQ(app::Global().sortMode[1], 0);
+    main.reset();
+  }
+}
+
+}  // namespace
