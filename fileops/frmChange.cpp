@@ -18,12 +18,16 @@ frmChange::frmChange(QWidget* parent) : OpDialog("frmChange", "ファイル名�
   lblDir = AddLabel("lblDir", "ディレクトリ", {2280, 1110, 4080, 240});
   AddButtons(1920, 1500);
   Finish(6600, 2040);
+  // The new name is what the user types: the dialog opens with the focus there.
+  txtTo->setFocus();
 }
 
 void frmChange::Fill(const std::string& realName, const std::string& displayName, const std::string& directory) {
   SetText(txtFrom, realName);
   SetText(txtTo, displayName);
   SetText(lblDir, directory);
+  // Selected, so that typing replaces the name and the arrow keys edit it.
+  txtTo->selectAll();
 }
 
 void frmChange::OnOk() {

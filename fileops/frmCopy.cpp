@@ -24,6 +24,8 @@ CopyMoveForm::CopyMoveForm(const char* objectName, const char* caption, const ch
   lblDir = AddLabel("lblDir", "ディレクトリ", QRect(2280, 1110, 3360, 195));
   AddButtons(1500, 1500);
   Finish(kClientWidth, kClientHeight);
+  // The destination is what the user types: the dialog opens with the focus there.
+  txtTo->setFocus();
 }
 
 void CopyMoveForm::Fill(const std::string& names, const std::string& directory) {

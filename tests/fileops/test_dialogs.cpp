@@ -208,6 +208,42 @@ TEST_F(DialogTest, CommandsFillTheDialogFromTheActiveWindow) {
   EXPECT_FALSE(Exists("C:\\A.TXT"));
 }
 
+// Both dialogs open with the keyboard focus in the destination: what the user types
+// right away goes there, and Enter confirms.
+TEST_F(DialogTest, TheDialogsOpenWithTheFocusInTheDestination) {
+  Put("C:\\A\\A.TXT", "a");
+  machine.MakeDir("C:\\B");
+  machine.MakeDir("C:\\C");
+  auto* w = AddWindow(app::kTagFile, "C:\\A", {"A.TXT"});
+  w->selected = {0};
+  const std::pair<const char*, std::string> cases[] = {{"frmCopy", "C:\\B\\"}, {"frmMove", "C:\\C\\"}};
+  for (const auto& [name, to] : cases) {
+    SCOPED_TRACE(name);
+    std::string focus, typed;
+    testui::WhenModal([&, to = to](QWidget* modal) {
+      auto* dialog = qobject_cast<fileops::CopyMoveForm*>(modal);
+      ASSERT_NE(dialog, nullptr);
+      QWidget* f = QApplication::focusWidget();
+      ASSERT_NE(f, nullptr);
+      focus = f->objectName().toStdString();
+      QTest::keyClicks(f, QString::fromStdString(to));
+      typed = Text(dialog->txtTo);
+      QTest::keyClick(f, Qt::Key_Return);
+      if (dialog->isVisible()) dialog->reject();
+    });
+    if (std::string(name) == "frmCopy") {
+      Main().mnuCopy_Click();
+    } else {
+      Main().mnuMove_Click();
+    }
+    EXPECT_EQ(focus, "txtTo");
+    EXPECT_EQ(typed, to);
+  }
+  EXPECT_EQ(Bytes("C:\\B\\A.TXT"), "a");  // copied
+  EXPECT_EQ(Bytes("C:\\C\\A.TXT"), "a");  // then moved
+  EXPECT_FALSE(Exists("C:\\A\\A.TXT"));
+}
+
 TEST_F(DialogTest, Pictures) {
   testui::TempDir out;
   fileops::frmCopy copy;

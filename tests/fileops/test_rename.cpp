@@ -89,6 +89,27 @@ TEST_F(RenameTest, PrefillShowsRealNameLongNameAndDirectory) {
   EXPECT_EQ(boxes.Count(), 0u);
 }
 
+// The dialog opens with the focus in the new name, all of it selected: typing replaces
+// the name, Enter confirms.
+TEST_F(RenameTest, TheDialogOpensWithTheNewNameSelectedUnderTheFocus) {
+  const auto files = window->Files();
+  window->current = int(std::find(files.begin(), files.end(), "A.TXT") - files.begin());
+  main->UpdateMenuState();
+  std::string focus, selected;
+  EXPECT_TRUE(RunDialog<fileops::frmChange>([this] { main->mnuChange_Click(); }, [&](fileops::frmChange& d) {
+    QWidget* f = QApplication::focusWidget();
+    ASSERT_NE(f, nullptr);
+    focus = f->objectName().toStdString();
+    selected = d.txtTo->selectedText().toStdString();
+    QTest::keyClicks(f, "Mitsumori 1996");
+    QTest::keyClick(f, Qt::Key_Return);
+  }));
+  EXPECT_EQ(focus, "txtTo");
+  EXPECT_EQ(selected, "見積書");
+  EXPECT_EQ(Entry("C:\\WORK", "A.TXT"), "Mitsumori 1996");  // a long name: the real file stays
+  EXPECT_TRUE(Exists("C:\\WORK\\A.TXT"));
+}
+
 TEST_F(RenameTest, FileWithoutLongNameShowsItsRealNameTwice) {
   boxes.AcceptAny();
   Rename("REPORT.TXT", nullptr, [](fileops::frmChange& d) {
