@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QWindow>
+#include <algorithm>
 
 #include "app/frmMDI.h"
 #include "app/registry.h"
@@ -124,7 +125,22 @@ void frmView::showEvent(QShowEvent* event) {
   // The frame is known once the window is shown: the rectangle given before gets its
   // outer size now.
   if (!shown_ && geometry_.IsSet() && !isMinimized() && !isMaximized()) SetOuterRect(geometry_.Set(geometry_.Twips()));
+  if (!shown_ && !isMinimized() && !isMaximized()) KeepInsideMainWindow();
   shown_ = true;
+}
+
+void frmView::KeepInsideMainWindow() {
+  const app::frmMDI* main = app::MainForm();
+  const QWidget* client = main ? main->centralWidget() : nullptr;
+  if (!client || !client->isVisible()) return;
+  const QRect room(client->mapToGlobal(QPoint(0, 0)), client->size());
+  const QRect outer = OuterRect();
+  if (room.contains(outer)) return;
+  // Moved inside, and made smaller only where it cannot fit.
+  const QSize size = outer.size().boundedTo(room.size());
+  const int left = std::clamp(outer.left(), room.left(), room.left() + room.width() - size.width());
+  const int top = std::clamp(outer.top(), room.top(), room.top() + room.height() - size.height());
+  SetOuterRect(QRect(QPoint(left, top), size));
 }
 
 void frmView::Form_Resize() {

@@ -47,6 +47,10 @@ class frmView : public QDialog, public app::RecordWindow {
   // margins known now.
   QRect OuterRect() const;
   void SetOuterRect(const QRect& outer);
+  // A rectangle that reaches past the main window's client area (a record from another
+  // screen or a larger main window, or the default for a wide main window) is moved
+  // inside it, and made smaller only when it cannot fit, so that "閉じる" shows.
+  void KeepInsideMainWindow();
 
   app::TwipsGeometry geometry_;
   bool shown_ = false;

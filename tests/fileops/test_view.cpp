@@ -9,6 +9,8 @@
 
 #include "app/settings.h"
 #include "platform/cp932.h"
+#include "platform/profile.h"
+#include "ui/twips.h"
 #include "tests/fileops/FileOpsFixture.h"
 
 namespace {
@@ -128,6 +130,60 @@ TEST_F(ViewTest, ChildViewRecord) {
 
   s = View("C:\\WORK\\A.TXT");
   EXPECT_EQ(s.geometry, (app::Geometry{1500, 1200, 6000, 4500}));
+}
+
+// A viewer whose rectangle reaches past the main window's client area, as recorded or
+// as computed for a wide main window, opens moved inside it, as large as recorded when
+// that fits, so that "閉じる" is on the screen.
+TEST_F(ViewTest, AViewerReachingPastTheMainWindowOpensInsideIt) {
+  Put("C:\\WORK\\A.TXT", "a");
+  app::frmMDI& main = Main();
+  main.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+  auto twips = [](const QRect& px) {
+    const QRect t = ui::PixelsToTwips(px);
+    return std::to_string(t.x()) + "," + std::to_string(t.y()) + "," + std::to_string(t.width()) + "," +
+           std::to_string(t.height());
+  };
+  auto room = [&main] {
+    const QWidget* client = main.centralWidget();
+    return QRect(client->mapToGlobal(QPoint(0, 0)), client->size());
+  };
+  struct Case {
+    const char* what;
+    QRect mainWindow;     // pixels
+    QRect record;         // pixels, relative to the main window's client area; empty: none
+    QSize size;           // the viewer's size as it opens
+  };
+  const Case cases[] = {
+      {"past the lower right corner", {40, 30, 800, 600}, {650, 450, 400, 300}, {400, 300}},
+      {"past the upper left corner", {200, 150, 800, 600}, {-300, -250, 400, 300}, {400, 300}},
+      {"larger than the main window", {40, 30, 800, 600}, {0, 0, 1200, 900}, {}},
+      {"computed for a wide main window", {0, 20, 1400, 500}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    main.setGeometry(c.mainWindow);
+    QApplication::processEvents();
+    if (c.record.isEmpty()) {
+      profile::WritePrivateProfileString("Folvane", "ChildView", nullptr, opstest::kSettings);
+    } else {
+      app::WriteSetting("ChildView", twips(c.record.translated(room().topLeft())));
+    }
+    QRect opened, button;
+    View("C:\\WORK\\A.TXT", [&](fileops::frmView* viewer) {
+      opened = viewer->frameGeometry();
+      button = QRect(viewer->cmdSyori->mapToGlobal(QPoint(0, 0)), viewer->cmdSyori->size());
+    });
+    EXPECT_TRUE(room().contains(opened)) << opened.x() << "," << opened.y() << " " << opened.width() << "x"
+                                         << opened.height();
+    EXPECT_TRUE(room().contains(button));
+    if (c.size.isValid()) {
+      EXPECT_EQ(opened.size(), c.size);
+    } else if (!c.record.isEmpty()) {
+      EXPECT_EQ(opened, room());
+    }
+  }
 }
 
 // The text box and the panel reach one pixel beyond the client area; the button is
