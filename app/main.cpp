@@ -3,6 +3,7 @@
 // window-less steps and prints what they found (for checking a machine's set-up).
 #include <unistd.h>
 
+#include <QApplication>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include "names/frmNewFile.h"
 #include "names/longname.h"
 #include "platform/machine.h"
+#include "ui/look.h"
 
 #ifndef FOLVANE_RESOURCE_DIR
 #define FOLVANE_RESOURCE_DIR ""
@@ -127,5 +129,7 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "--report") return Report(machineDir);
 
   PlugInWindows();
+  QApplication application(argc, argv);
+  ui::ApplyPeriodLook(application);
   return app::RunWindowed(argc, argv);
 }

@@ -24,9 +24,9 @@ void SetMainWindowSetup(std::function<void(frmMDI&)> setup);
 // the application object. The caller owns the window.
 frmMDI* OpenMainWindow();
 
-// Creates the application object and the windowing handlers, runs OpenMainWindow and
-// then the program until the main window has closed (its closing steps are the stop
-// sequence). Returns the exit code.
+// Creates the application object unless there is one, installs the windowing
+// handlers, runs OpenMainWindow and then the program until the main window has closed
+// (its closing steps are the stop sequence). Returns the exit code.
 int RunWindowed(int argc, char** argv);
 
 }  // namespace app
