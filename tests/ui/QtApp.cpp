@@ -8,6 +8,8 @@
 #include <memory>
 #include <unistd.h>
 
+#include "ui/look.h"
+
 namespace testui {
 namespace {
 
@@ -45,7 +47,9 @@ void EnsureApp() {
   static int argc = 1;
   static char name[] = "folvane-ui-test";
   static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);  // lives until the process ends
+  auto* app = new QApplication(argc, argv);  // lives until the process ends
+  // The windows look as in the program.
+  ui::ApplyPeriodLook(*app);
 }
 
 void WhenModal(std::function<void(QWidget*)> action, int timeoutMs) {
