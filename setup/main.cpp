@@ -17,6 +17,7 @@
 #include "setup/install.h"
 #include "setup/script.h"
 #include "setup/shellchannel.h"
+#include "ui/look.h"
 #include "ui/msgbox.h"
 
 #ifndef FOLVANE_RESOURCE_DIR
@@ -143,6 +144,7 @@ int main(int argc, char** argv) {
   if (medium.empty()) return 2;
 
   QApplication app(argc, argv);
+  ui::ApplyPeriodLook(app);
   ui::InstallHandlers();
   setupapp::SetShellChannelFactory(setupapp::MakeDdeShellChannel);
   if (!setupapp::StartSetup(medium)) return setupapp::Global().exitCode;
