@@ -16,7 +16,7 @@ namespace {
 constexpr int kRequiredVersion = 110;
 
 // Asks a library file for its version; -1 when it cannot be loaded or has no
-// LhaGetVersion.
+// LhaGetVersion (a file that is there but is not the library of version 1.10).
 int LibraryVersion(const std::string& dosPath) {
   std::string host;
   if (dosfs::ToHost(dosPath, host) != 0) return -1;
@@ -33,9 +33,7 @@ int LibraryVersion(const std::string& dosPath) {
 int CheckArchiveLibrary() {
   const std::string path = machine::GetSystemDirectory() + "\\" + "LHA.DLL";
   if (names::FileExists(path) != 0) return kArchiveMissing;
-  int version = LibraryVersion(path);
-  if (version < 0) return kArchiveMissing;
-  return version == kRequiredVersion ? kArchiveUsable : kArchiveWrongVersion;
+  return LibraryVersion(path) == kRequiredVersion ? kArchiveUsable : kArchiveWrongVersion;
 }
 
 int ConfirmArchiveLibrary() {

@@ -4,8 +4,8 @@
 
 namespace app {
 
-// 0 usable (LhaGetVersion answers 110), 1 present but of another version, 2 missing
-// or not loadable.
+// 0 usable (LhaGetVersion answers 110), 1 present but of another version or not
+// loadable as the library, 2 missing.
 int CheckArchiveLibrary();
 
 // 0 when the library is usable; otherwise tells the user why and returns 1.

@@ -112,6 +112,20 @@ bool CopyTree(const fs::path& from, const fs::path& to, std::string* error) {
   return true;
 }
 
+// The files of a new machine that the build makes (the archive library LHA.DLL in the
+// system directory), when the build has made them.
+bool CopyBuiltFiles(const std::string& dir, std::string* error) {
+#ifdef FOLVANE_BUILT_MACHINE_DIR
+  std::error_code ec;
+  const fs::path built(FOLVANE_BUILT_MACHINE_DIR);
+  if (fs::is_directory(built, ec)) return CopyTree(built, dir, error);
+#else
+  (void)dir;
+  (void)error;
+#endif
+  return true;
+}
+
 // The machine a new machine directory gets.
 Machine DefaultMachine(const std::string& dir) {
   Machine m;
@@ -214,6 +228,7 @@ bool OpenMachine(const std::string& dir, const std::string& resourceDir, std::st
     std::error_code ec;
     if (!fs::is_directory(from, ec)) return Fail(error, "マシンの元になるファイルがありません: " + from.string());
     if (!CopyTree(from, dir, error)) return false;
+    if (!CopyBuiltFiles(dir, error)) return false;
     if (!SaveMachine(DefaultMachine(dir), error)) return false;
   }
   Machine m;

@@ -37,7 +37,8 @@ struct Machine {
 std::string DefaultMachineDir();
 
 // Creates the machine directory from the resource tree when it does not exist
-// (resources/machine/ copied, the drive table written), then reads its drive table.
+// (resources/machine/ copied, then the files the build makes for a machine, such as
+// LHA.DLL, and the drive table written), then reads its drive table.
 // resourceDir is the folder that holds machine/. Returns false and a reason on failure.
 bool OpenMachine(const std::string& dir, const std::string& resourceDir, std::string* error = nullptr);
 

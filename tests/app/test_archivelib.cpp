@@ -38,7 +38,9 @@ TEST(ArchiveLibrary, StatusByVersionAndPlace) {
          Place(m, "C:\\FOLVANE\\LHA.DLL", LHA_STUB_110);
        },
        2, "LHA.DLLがありません。"},
-      {"not a library", [](auto& m) { Place(m, SystemLibrary(), "", "MZ not really a library"); }, 2, "LHA.DLLがありません。"},
+      {"not a library: there, but not version 1.10", [](auto& m) { Place(m, SystemLibrary(), "", "MZ not really a library"); }, 1, "LHA.DLLはVer.1.10を使用して下さい。"},
+      {"a library without LhaGetVersion", [](auto& m) { Place(m, SystemLibrary(), LHA_STUB_NONE); }, 1, "LHA.DLLはVer.1.10を使用して下さい。"},
+      {"the library the build makes", [](auto& m) { Place(m, SystemLibrary(), LHA_DLL); }, 0, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -56,6 +58,16 @@ TEST(ArchiveLibrary, StatusByVersionAndPlace) {
       EXPECT_EQ(boxes.Boxes()[0].style, 48);
     }
   }
+}
+
+// A new machine has the library the build makes in its system directory, and it is usable.
+TEST(ArchiveLibrary, NewMachineBringsTheLibrary) {
+  testsupport::TestMachine machine;
+  EXPECT_TRUE(fs::is_regular_file(machine.HostPath(SystemLibrary())));
+  EXPECT_EQ(app::CheckArchiveLibrary(), 0);
+  testsupport::ScriptedMsgBox boxes;
+  EXPECT_EQ(app::ConfirmArchiveLibrary(), 0);
+  EXPECT_EQ(boxes.Count(), 0u);
 }
 
 }  // namespace

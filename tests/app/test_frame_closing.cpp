@@ -196,6 +196,7 @@ TEST_F(StartTest, SavedLayoutReopensInOrderAndTheStateRoundTrips) {
       "Child2=300,300,6000,4000,2560,C:\\,2\r\n"
       "ChildTemp=600,0,3000,3000\r\n"
       "ChildPm=900,0,3000,3000,1800\r\n");
+  std::filesystem::remove(machine.HostPath(machine::GetSystemDirectory() + "\\LHA.DLL"));
   Start();
   std::vector<std::string> tags;
   for (app::ChildForm* w : app::ChildWindows()) tags.push_back(w->Tag());

@@ -84,10 +84,14 @@ TEST(Machine, ANewMachineIsMadeFromTheResources) {
   ASSERT_TRUE(machine::OpenMachine(dir, FOLVANE_RESOURCE_DIR, &error)) << error;
   for (const char* f : {"MACHINE.INI", "drive_c/WINDOWS/WIN.INI", "drive_c/FOLVANE/FORM/TEXT.TXT"})
     EXPECT_TRUE(fs::is_regular_file(dir + "/" + f)) << f;
-  for (const char* d : {"drive_c/WINDOWS/SYSTEM", "drive_c/FOLVANE/TEMP"}) {
+  for (const char* d : {"drive_c/WINDOWS/SYSTEM", "drive_c/FOLVANE/TEMP"})
     EXPECT_TRUE(fs::is_directory(dir + "/" + d)) << d;
-    EXPECT_TRUE(fs::is_empty(dir + "/" + d)) << d;  // the placeholders that keep empty folders stay behind
-  }
+  // The placeholders that keep empty folders stay behind; the system directory holds
+  // the archive library that the build makes.
+  EXPECT_TRUE(fs::is_empty(dir + "/drive_c/FOLVANE/TEMP"));
+  std::vector<std::string> system;
+  for (const auto& e : fs::directory_iterator(dir + "/drive_c/WINDOWS/SYSTEM")) system.push_back(e.path().filename());
+  EXPECT_EQ(system, std::vector<std::string>{"LHA.DLL"});
   const machine::Machine& m = machine::Current();
   EXPECT_EQ(m.dir, dir);
   ASSERT_EQ(m.drives.size(), 2u);
