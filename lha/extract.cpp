@@ -103,15 +103,25 @@ class Extractor {
 
  private:
   void Entry(LHAReader* reader, const LHAFileHeader& h);
+  // The first failure is the result; refusals only count when nothing failed.
   void Fail(int result) {
     if (result_ == LHA_OK || result_ == LHA_WARNING) result_ = result;
   }
-  void Refuse(const std::string& text) {
+  // A file that is not extracted: reported, counted, and its result kept.
+  void NotExtracted(const std::string& text, int result) {
     out_.Line(text);
     ++skipped_;
-    if (result_ == LHA_OK) result_ = LHA_WARNING;
+    Fail(result);
   }
-  // Where a name goes in the destination: its host name there, or "" (reported).
+  // The destination refused a file; a failure that every further file would meet too
+  // ends the extraction.
+  void WriteFailed(int err, const std::string& name) {
+    NotExtracted(WriteFailure(err, name), LHA_ERROR_WRITE);
+    stop_ = stop_ || StopsEverything(err);
+  }
+  // A name or an entry that is not extracted by design: a warning.
+  void Refuse(const std::string& text) { NotExtracted(text, LHA_WARNING); }
+  // The host name a stored name is written under in the destination.
   std::string HostNameFor(const std::string& name);
   int FirstHeaderOffset(int fd, const LHAFileHeader& h, int64_t size);
 
@@ -239,36 +249,23 @@ void Extractor::Entry(LHAReader* reader, const LHAFileHeader& h) {
   char method[sizeof h.compress_method];
   std::memcpy(method, h.compress_method, sizeof method);
   if (!lha_decoder_for_name(method)) {
-    out_.Line("対応していない圧縮方式です (" + std::string(method) + "): " + stored.path);
-    ++skipped_;
-    return Fail(LHA_ERROR_CORRUPT);
+    return NotExtracted("対応していない圧縮方式です (" + std::string(method) + "): " + stored.path, LHA_ERROR_CORRUPT);
   }
 
   const std::string hostName = HostNameFor(name);
   struct stat st {};
   if (fstatat(destFd_, hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
     if (S_ISDIR(st.st_mode)) {
-      out_.Line("同じ名前のディレクトリがあります: " + name);
-      ++skipped_;
-      return Fail(LHA_ERROR_WRITE);
+      return NotExtracted("同じ名前のディレクトリがあります: " + name, LHA_ERROR_WRITE);
     }
     if (S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)) {
-      out_.Line("読み取り専用のファイルは上書きしません: " + name);
-      ++skipped_;
-      return Fail(LHA_ERROR_WRITE);
+      return NotExtracted("読み取り専用のファイルは上書きしません: " + name, LHA_ERROR_WRITE);
     }
   }
 
   const std::string temp = TempName();
   Fd target(openat(destFd_, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-  if (target.get() < 0) {
-    const int err = errno;
-    out_.Line(WriteFailure(err, name));
-    ++skipped_;
-    Fail(LHA_ERROR_WRITE);
-    stop_ = StopsEverything(err);
-    return;
-  }
+  if (target.get() < 0) return WriteFailed(errno, name);
   auto discard = [&] { unlinkat(destFd_, temp.c_str(), 0); };
 
   uint16_t crc = 0;
@@ -284,26 +281,18 @@ void Extractor::Entry(LHAReader* reader, const LHAFileHeader& h) {
       if (w <= 0) {
         const int err = w < 0 ? errno : ENOSPC;
         discard();
-        out_.Line(WriteFailure(err, name));
-        ++skipped_;
-        Fail(LHA_ERROR_WRITE);
-        stop_ = StopsEverything(err);
-        return;
+        return WriteFailed(err, name);
       }
       done += static_cast<size_t>(w);
     }
   }
   if (total != h.length) {
     discard();
-    out_.Line("データが壊れているため展開できません: " + stored.path);
-    ++skipped_;
-    return Fail(LHA_ERROR_CORRUPT);
+    return NotExtracted("データが壊れているため展開できません: " + stored.path, LHA_ERROR_CORRUPT);
   }
   if (crc != h.crc) {
     discard();
-    out_.Line("CRC エラーのため展開できません: " + stored.path);
-    ++skipped_;
-    return Fail(LHA_ERROR_CRC);
+    return NotExtracted("CRC エラーのため展開できません: " + stored.path, LHA_ERROR_CRC);
   }
   if (h.timestamp != 0) {
     const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(h.timestamp), 0}};
@@ -312,18 +301,12 @@ void Extractor::Entry(LHAReader* reader, const LHAFileHeader& h) {
   if (close(target.release()) != 0) {
     const int err = errno;
     discard();
-    out_.Line(WriteFailure(err, name));
-    ++skipped_;
-    Fail(LHA_ERROR_WRITE);
-    stop_ = StopsEverything(err);
-    return;
+    return WriteFailed(err, name);
   }
   if (renameat(destFd_, temp.c_str(), destFd_, hostName.c_str()) != 0) {
     const int err = errno;
     discard();
-    out_.Line(WriteFailure(err, name));
-    ++skipped_;
-    return Fail(LHA_ERROR_WRITE);
+    return WriteFailed(err, name);
   }
   ++extracted_;
   out_.Line((stored.mended ? "名前の読めない文字を「_」にして展開しました: " : "展開しました: ") + name);

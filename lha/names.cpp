@@ -200,8 +200,8 @@ std::string DecodeUtf16(std::string_view raw, bool& mended) {
   return out;
 }
 
-// Another code page named by the header, through iconv; nullopt-like false when iconv
-// does not know it or the bytes are not valid in it.
+// Another code page named by the header, through iconv; false when iconv does not know
+// it or the bytes are not valid in it.
 bool DecodeCodePage(std::string_view raw, int codePage, std::string& out) {
   const std::string from = "CP" + std::to_string(codePage);
   iconv_t cd = iconv_open("UTF-8", from.c_str());
@@ -217,8 +217,6 @@ bool DecodeCodePage(std::string_view raw, int codePage, std::string& out) {
   out.resize(out.size() - dstLeft);
   return ok;
 }
-
-enum class Encoding { kCp932, kUtf8, kOther };
 
 // CP932 unless the header says otherwise: the code-page header, or a Unix archiver
 // whose names are valid UTF-8.
