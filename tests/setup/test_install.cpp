@@ -2,6 +2,8 @@
 // in their order, the questions of the copy, the Program Manager conversation.
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "platform/vberror.h"
 #include "tests/setup/SetupFixture.h"
 
@@ -47,6 +49,7 @@ TEST_F(InstallTest, WholeScriptInItsOrder) {
   Put(kMedium + "\\FOLVANE.HLP", "help");
   Put(kMedium + "\\FOLVANE.INI", "ini");
   Put(kMedium + "\\LHA.DLL", "dll");
+  std::filesystem::remove(machine.HostPath("C:\\WINDOWS\\SYSTEM\\LHA.DLL"));  // the new machine's own
   machine.MakeDir("C:\\PRODUCT");
   boxes.Answer(IDOK);
   EXPECT_EQ(Install(), setupapp::kExitDone);

@@ -1,6 +1,7 @@
 // Folvane's own installation medium (build/medium) installed into a fresh machine from
 // a CD-ROM drive, and the installed copy started.
 #include <algorithm>
+#include <filesystem>
 
 #include "tests/setup/RunProgram.h"
 #include "tests/setup/SetupFixture.h"
@@ -14,6 +15,7 @@ class MediumTest : public SetupTest {};
 TEST_F(MediumTest, InstallsFolvaneAndTheInstalledCopyStarts) {
   machine.AddDrive('D', "cdrom", "FOLVANE", "", MEDIUM_DIR);
   machine.MakeDir("C:\\APPS");
+  std::filesystem::remove(machine.HostPath("C:\\WINDOWS\\SYSTEM\\LHA.DLL"));  // the new machine's own
   ASSERT_TRUE(setupapp::StartSetup("D:\\"));
   EXPECT_EQ(setupapp::Global().appName, "フォルベイン");
   boxes.AcceptAny().Answer(IDYES);  // create C:\APPS\FOLVANE; then only the completion
