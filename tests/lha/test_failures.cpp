@@ -148,7 +148,10 @@ TEST_F(LhaTest, ReadOnlyDestinationFails) {
   const passwd* nobody = getpwnam("nobody");
   ASSERT_NE(nobody, nullptr);
   // The unprivileged user must reach the machine and read the archive.
-  for (std::string p = work; p.size() > 1; p = fs::path(p).parent_path().string()) chmod(p.c_str(), 0755);
+  // (Only inside the test's own directory: nothing above it is touched.)
+  const fs::path top = fs::path(machine.Root()).lexically_normal();
+  for (fs::path p = fs::path(work).lexically_normal(); p.string().rfind(top.string(), 0) == 0; p = p.parent_path())
+    chmod(p.c_str(), 0755);
   chmod(machine.HostPath("C:\\DL").c_str(), 0755);
   chmod(machine.HostPath("C:\\DL\\A.LZH").c_str(), 0644);
   chmod(work.c_str(), 0555);
