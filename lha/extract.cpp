@@ -286,11 +286,15 @@ void Extractor::Entry(LHAReader* reader, const LHAFileHeader& h) {
       done += static_cast<size_t>(w);
     }
   }
-  if (total != h.length) {
+  // liblhasa hands out the data of a Mac OS archive without its MacBinary header, while
+  // the stored length and CRC are those of the data with it: such a file cannot be
+  // checked here (a cut archive is still found by the layout check after the last file).
+  const bool macBinary = h.os_type == LHA_OS_TYPE_MACOS && total < h.length;
+  if (total != h.length && !macBinary) {
     discard();
     return NotExtracted("データが壊れているため展開できません: " + stored.path, LHA_ERROR_CORRUPT);
   }
-  if (crc != h.crc) {
+  if (crc != h.crc && !macBinary) {
     discard();
     return NotExtracted("CRC エラーのため展開できません: " + stored.path, LHA_ERROR_CRC);
   }
