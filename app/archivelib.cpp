@@ -28,10 +28,39 @@ int LibraryVersion(const std::string& dosPath) {
   return version;
 }
 
+std::string LibraryPath() { return machine::GetSystemDirectory() + "\\" + "LHA.DLL"; }
+
+template <typename F>
+bool Find(void* so, const char* name, F& f) {
+  f = reinterpret_cast<F>(dlsym(so, name));
+  return f != nullptr;
+}
+
 }  // namespace
 
+bool LoadArchiveLibrary(ArchiveLibrary& lib) {
+  lib = ArchiveLibrary{};
+  std::string host;
+  if (names::FileExists(LibraryPath()) != 0 || dosfs::ToHost(LibraryPath(), host) != 0) return false;
+  void* so = dlopen(host.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!so) return false;
+  ArchiveLibrary found;
+  const bool complete =
+      Find(so, "LhaGetRunning", found.LhaGetRunning) && Find(so, "LhaGetBackGroundMode", found.LhaGetBackGroundMode) &&
+      Find(so, "LhaSetBackGroundMode", found.LhaSetBackGroundMode) && Find(so, "LhaGetCursorMode", found.LhaGetCursorMode) &&
+      Find(so, "LhaSetCursorMode", found.LhaSetCursorMode) &&
+      Find(so, "LhaGetCursorInterval", found.LhaGetCursorInterval) &&
+      Find(so, "LhaSetCursorInterval", found.LhaSetCursorInterval) && Find(so, "LHA", found.LHA);
+  if (!complete) {
+    dlclose(so);
+    return false;
+  }
+  lib = found;  // the handle stays open: the functions are used after this returns
+  return true;
+}
+
 int CheckArchiveLibrary() {
-  const std::string path = machine::GetSystemDirectory() + "\\" + "LHA.DLL";
+  const std::string path = LibraryPath();
   if (names::FileExists(path) != 0) return kArchiveMissing;
   return LibraryVersion(path) == kRequiredVersion ? kArchiveUsable : kArchiveWrongVersion;
 }

@@ -70,4 +70,32 @@ TEST(ArchiveLibrary, NewMachineBringsTheLibrary) {
   EXPECT_EQ(boxes.Count(), 0u);
 }
 
+// The extraction's functions come from the library of the system directory. (A library
+// once loaded stays loaded for the process, as a library in use is on the platform:
+// each case has a machine of its own.)
+TEST(ArchiveLibrary, LoadsTheFunctionsOfTheSystemLibrary) {
+  app::ArchiveLibrary lib;
+  {
+    testsupport::TestMachine machine;
+    ASSERT_TRUE(app::LoadArchiveLibrary(lib));
+    EXPECT_EQ(lib.LhaGetRunning(), 0);
+    EXPECT_EQ(lib.LhaGetCursorInterval(), 80);
+    char out[256] = {};
+    EXPECT_NE(lib.LHA("X", out, sizeof out), 0);  // a command the library does not have
+    EXPECT_NE(out[0], '\0');
+  }
+  {
+    testsupport::TestMachine machine;  // a library without the functions
+    fs::remove(machine.HostPath(SystemLibrary()));
+    Place(machine, SystemLibrary(), LHA_STUB_110);
+    EXPECT_FALSE(app::LoadArchiveLibrary(lib));
+    EXPECT_EQ(lib.LHA, nullptr);
+  }
+  {
+    testsupport::TestMachine machine;  // none at all
+    fs::remove(machine.HostPath(SystemLibrary()));
+    EXPECT_FALSE(app::LoadArchiveLibrary(lib));
+  }
+}
+
 }  // namespace
