@@ -8,19 +8,34 @@
 // a file whose time stamp is younger than the clock's resolution could be rewritten
 // without a visible change of the stamp, so until it has aged its bytes are compared
 // as well.
+//
+// Inside a write batch a write changes the cached file at once and is recorded as an
+// edit; the recorded edits are replayed onto the file as it is on disk then, at the
+// end of the batch and whenever the oldest of them is 250 ms old or 256 are pending.
+// Every replace (batched or single) reads, edits and renames under an exclusive lock
+// on the file's directory, so two processes writing one file lose no update.
 #include "platform/profile.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -182,21 +197,59 @@ const Line* FindKey(Doc& d, Section& s, std::string_view name) {
 
 // ---- the cache ----
 
+// A write recorded by a batch, in CP932: replayed onto the file as it is on disk when
+// the batch writes it. hasKey false removes the section, hasValue false the key.
+struct Change {
+  std::string section, key, value;
+  bool hasKey = false, hasValue = false;
+};
+
+using Clock = std::chrono::steady_clock;
+
+// The edits of a batch not yet on disk, for one file.
+struct Pending {
+  std::string target;          // the file the edits go to (a symbolic link followed)
+  std::vector<Change> changes;
+  Clock::time_point oldest;    // when the first of them was made
+  Clock::time_point retry;     // after a failed replace: not before this
+};
+
+// A cached file. Without pending edits doc holds the file's bytes; with them it holds
+// the file with the edits applied, and disk the bytes it was made from.
 struct Entry {
   dev_t dev = 0;
   ino_t ino = 0;
   off_t size = 0;
   timespec mtime{};
-  bool racy = false;  // stamp too young to prove the bytes unchanged
+  bool racy = false;    // stamp too young to prove the bytes unchanged
+  bool absent = false;  // the file is not there (only while edits for it are pending)
+  bool edited = false;  // doc holds pending edits; disk holds the file's own bytes
+  std::string disk;
   Doc doc;
 };
 
 std::mutex gMutex;
 std::unordered_map<std::string, Entry> gCache;
+std::map<std::string, Pending> gPending;  // by the path the writes name
+
+constexpr auto kBatchDelay = std::chrono::milliseconds(250);
+constexpr size_t kBatchEdits = 256;
+
+// The open batches of the process (nested scopes count one each).
+struct BatchState {
+  int depth = 0;
+  unsigned failures = 0;   // replaces that failed while a batch was open
+  bool reported = false;   // a failure of the outermost batch has been reported
+  bool unreported = false; // a failure has happened that nobody reported yet
+  unsigned generation = 0;  // the writer of an earlier outermost batch ends when it changes
+  bool flusherRunning = false;
+  pthread_t flusher{};
+  std::condition_variable wake;
+} gBatch;
 
 bool SameStamp(const struct stat& st, const Entry& e) {
-  return st.st_dev == e.dev && st.st_ino == e.ino && st.st_size == e.size && st.st_mtim.tv_sec == e.mtime.tv_sec &&
-         st.st_mtim.tv_nsec == e.mtime.tv_nsec;
+  return !e.absent && st.st_dev == e.dev && st.st_ino == e.ino && st.st_size == e.size &&
+         st.st_mtim.tv_sec == e.mtime.tv_sec && st.st_mtim.tv_nsec == e.mtime.tv_nsec;
 }
 
 bool Recent(const timespec& mtime) {
@@ -225,16 +278,49 @@ bool ReadAll(const std::string& path, std::string& bytes, struct stat& st) {
   return ok;
 }
 
-Doc& Store(const std::string& key, std::string bytes, const struct stat& st) {
-  if (gCache.size() >= kMaxCachedFiles && !gCache.count(key)) gCache.clear();
-  Entry& e = gCache[key];
-  e.dev = st.st_dev;
-  e.ino = st.st_ino;
-  e.size = st.st_size;
-  e.mtime = st.st_mtim;
-  e.racy = Recent(st.st_mtim);
+bool Edit(Doc& d, const std::string& sec, const std::string* key, const std::string* value, std::string& out);
+
+// Applies recorded edits to a parsed file.
+void Replay(Doc& d, const std::vector<Change>& changes) {
+  std::string bytes;
+  for (const Change& c : changes) {
+    if (!Edit(d, c.section, c.hasKey ? &c.key : nullptr, c.hasKey && c.hasValue ? &c.value : nullptr, bytes)) continue;
+    d.bytes.swap(bytes);
+    Parse(d);
+  }
+}
+
+const Pending* PendingFor(const std::string& path) {
+  auto it = gPending.find(path);
+  return it == gPending.end() || it->second.changes.empty() ? nullptr : &it->second;
+}
+
+Entry& Slot(const std::string& key) {
+  if (gCache.size() >= kMaxCachedFiles && !gCache.count(key)) gCache.clear();  // pending edits stay in gPending
+  return gCache[key];
+}
+
+// Caches the file's bytes as read with status st (st == nullptr: the file is not
+// there), with the pending edits for it applied.
+Doc& Store(const std::string& key, std::string bytes, const struct stat* st) {
+  Entry& e = Slot(key);
+  e.absent = st == nullptr;
+  if (st) {
+    e.dev = st->st_dev;
+    e.ino = st->st_ino;
+    e.size = st->st_size;
+    e.mtime = st->st_mtim;
+    e.racy = Recent(st->st_mtim);
+  }
+  e.disk.clear();
+  e.edited = false;
   e.doc.bytes = std::move(bytes);
   Parse(e.doc);
+  if (const Pending* p = PendingFor(key)) {
+    e.disk = e.doc.bytes;
+    e.edited = true;
+    Replay(e.doc, p->changes);
+  }
   return e.doc;
 }
 
@@ -243,42 +329,50 @@ struct Known {
   const struct stat* st;
 };
 
-// The parsed file, read again when it changed since it was cached. nullptr when it
-// cannot be read; *missing then tells whether it does not exist at all. known, when
-// given, is the file's status taken a moment ago (a symbolic link's own status is no
-// use for the check: the file is looked at then).
+// The parsed file, read again when it changed since it was cached, with the pending
+// edits of a batch applied. nullptr when it cannot be read (or is not there and no
+// edit for it is pending); *missing then tells whether it does not exist at all.
+// known, when given, is the file's status taken a moment ago (a symbolic link's own
+// status is no use for the check: the file is looked at then).
 Doc* Load(const std::string& path, bool* missing = nullptr, const Known* known = nullptr) {
   if (missing) *missing = false;
   struct stat st;
   if (known && known->st && S_ISLNK(known->st->st_mode)) known = nullptr;
   bool there = known ? known->st != nullptr : !path.empty() && stat(path.c_str(), &st) == 0;
   if (path.empty() || !there) {
-    if (missing) *missing = path.empty() || known || errno == ENOENT;
+    bool gone = path.empty() || known || errno == ENOENT;
+    if (gone && !path.empty() && PendingFor(path)) {  // a file the batch creates
+      auto it = gCache.find(path);
+      if (it != gCache.end() && it->second.absent) return &it->second.doc;
+      return &Store(path, {}, nullptr);
+    }
+    if (missing) *missing = gone;
     gCache.erase(path);
     return nullptr;
   }
   if (known) st = *known->st;
   auto it = gCache.find(path);
   if (it != gCache.end() && SameStamp(st, it->second)) {
-    if (!it->second.racy) return &it->second.doc;
+    Entry& e = it->second;
+    if (!e.racy) return &e.doc;
     std::string bytes;
     struct stat now;
     if (!ReadAll(path, bytes, now)) {
       gCache.erase(it);
       return nullptr;
     }
-    if (SameStamp(now, it->second) && bytes == it->second.doc.bytes) {
-      it->second.racy = Recent(now.st_mtim);
-      return &it->second.doc;
+    if (SameStamp(now, e) && bytes == (e.edited ? e.disk : e.doc.bytes)) {
+      e.racy = Recent(now.st_mtim);
+      return &e.doc;
     }
-    return &Store(path, std::move(bytes), now);
+    return &Store(path, std::move(bytes), &now);
   }
   std::string bytes;
   if (!ReadAll(path, bytes, st)) {
     gCache.erase(path);
     return nullptr;
   }
-  return &Store(path, std::move(bytes), st);
+  return &Store(path, std::move(bytes), &st);
 }
 
 // ---- reading ----
@@ -291,31 +385,62 @@ bool ToName(const char* utf8, std::string& out) {
   return true;
 }
 
+// A value as the platform reads it: blanks trimmed, then one pair of matching quotes
+// (single or double) that encloses the whole value taken off. A quote can never be
+// the second byte of a double-byte character (those are 0x40 and above).
+std::string_view ReadBack(std::string_view value) {
+  value = Trim(value);
+  if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0])
+    value = value.substr(1, value.size() - 2);
+  return value;
+}
+
+// The default text without its trailing blanks (leading blanks stay).
 int CopyDefault(const char* def, int size, std::string& out) {
-  out = cp932::CutUtf8(def ? def : "", static_cast<size_t>(size - 1));
+  std::string_view d = def ? def : "";
+  while (!d.empty() && IsBlank(d.back())) d.remove_suffix(1);
+  out = cp932::CutUtf8(d, static_cast<size_t>(size - 1));
   return static_cast<int>(cp932::ByteLength(out));
 }
 
 int CopyValue(std::string_view value, int size, std::string& out) {
+  value = ReadBack(value);
   value = value.substr(0, value.find('\0'));  // the platform's strings end at NUL
   size_t n = cp932::CutLength(value, static_cast<size_t>(size - 1));
   out = cp932::ToUtf8Lossy(value.substr(0, n));
   return static_cast<int>(n);
 }
 
-// The key names, each ended by NUL. A list that does not fit (with the final NUL)
-// is cut to size - 2 bytes, as the platform does.
-int CopyKeyList(const Doc& d, const Section& s, int size, std::string& out) {
-  std::string list;
-  for (size_t k : s.keys) {
-    std::string_view name = d.Name(d.lines[k]);
-    list.append(name.substr(0, name.find('\0')));
-    list.push_back('\0');
+// Names, each ended by NUL. A list that does not fit (with the final NUL) is cut to
+// size - 2 bytes, as the platform does.
+class NameList {
+ public:
+  void Add(std::string_view name) {
+    list_.append(name.substr(0, name.find('\0')));
+    list_.push_back('\0');
   }
-  size_t n = list.size();
-  if (n + 1 > static_cast<size_t>(size)) n = cp932::CutLength(list, size >= 2 ? static_cast<size_t>(size - 2) : 0);
-  out = cp932::ToUtf8Lossy(std::string_view(list).substr(0, n));
-  return static_cast<int>(n);
+  int CopyTo(int size, std::string& out) const {
+    size_t n = list_.size();
+    if (n + 1 > static_cast<size_t>(size)) n = cp932::CutLength(list_, size >= 2 ? static_cast<size_t>(size - 2) : 0);
+    out = cp932::ToUtf8Lossy(std::string_view(list_).substr(0, n));
+    return static_cast<int>(n);
+  }
+
+ private:
+  std::string list_;
+};
+
+int CopyKeyList(const Doc& d, const Section& s, int size, std::string& out) {
+  NameList list;
+  for (size_t k : s.keys) list.Add(d.Name(d.lines[k]));
+  return list.CopyTo(size, out);
+}
+
+// The section names in file order (a name that heads two sections is listed twice).
+int CopySectionList(const Doc& d, int size, std::string& out) {
+  NameList list;
+  for (const Section& s : d.sections) list.Add(d.Name(d.lines[s.header]));
+  return list.CopyTo(size, out);
 }
 
 // ---- writing ----
@@ -328,6 +453,14 @@ bool ValidSection(std::string_view s) { return !HasLineBreak(s) && FindClose(s, 
 // A name that reads back as the same key from a "key=value" line.
 bool ValidKey(std::string_view k) {
   return !k.empty() && k[0] != ';' && k[0] != '[' && k.find('=') == npos && !HasLineBreak(k);
+}
+
+// The text stored for a value: the value itself when it reads back unchanged,
+// otherwise the value inside one more pair of double quotes (which ReadBack takes off
+// again, here and on the platform).
+std::string Stored(std::string value) {
+  if (ReadBack(value) == value) return value;
+  return "\"" + value + "\"";
 }
 
 // The file's new bytes for a write; false when the write changes nothing.
@@ -353,12 +486,13 @@ bool Edit(Doc& d, const std::string& sec, const std::string* key, const std::str
     splice(k->start, k->end, {});
     return true;
   }
-  std::string line = *key + "=" + *value;
-  if (k) {  // replace the line's text, keep its line break
+  if (k) {  // replace the line's text, keep the key's own spelling and the line break
+    std::string line = std::string(d.Name(*k)) + "=" + *value;
     if (d.Text(k->start, k->contentEnd) == line) return false;
     splice(k->start, k->contentEnd, line);
     return true;
   }
+  std::string line = *key + "=" + *value;
   if (s) {  // new key after the section's last key (or its header)
     const Line& after = d.lines[s->keys.empty() ? s->header : s->keys.back()];
     std::string text = after.HasBreak() ? "" : "\r\n";
@@ -378,9 +512,16 @@ bool Edit(Doc& d, const std::string& sec, const std::string* key, const std::str
   return true;
 }
 
+std::string DirOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
 // The file a write goes to (a symbolic link is followed), when the platform would
-// allow writing it: its directory exists and is writable, and the file, if there,
-// is a regular file with the owner's write permission (read-only otherwise).
+// allow writing it: its directory exists and is writable, and the file, if there, is
+// a regular file with the owner's write permission (read-only otherwise). The calling
+// user must also be allowed to write both with the effective ids: a writable
+// directory alone would let the write replace another user's file.
 bool WritableTarget(const std::string& path, std::string& target) {
   if (path.empty()) return false;
   struct stat st;
@@ -393,12 +534,13 @@ bool WritableTarget(const std::string& path, std::string& target) {
   }
   if (stat(target.c_str(), &st) == 0) {
     if (!S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR)) return false;
+    if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return false;
   } else if (errno != ENOENT) {
     return false;
   }
-  size_t slash = target.rfind('/');
-  std::string dir = slash == npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
-  return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_IWUSR);
+  std::string dir = DirOf(target);
+  return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_IWUSR) &&
+         faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -441,8 +583,8 @@ bool CopyMetadata(int fd, const std::string& from, const struct stat& old) {
 // Replaces target by bytes through a temporary file in the same directory. On
 // failure the old file is untouched and no temporary file remains.
 bool ReplaceFile(const std::string& target, std::string_view bytes, struct stat& written) {
+  std::string dir = DirOf(target);
   size_t slash = target.rfind('/');
-  std::string dir = slash == npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
   std::string base = slash == npos ? target : target.substr(slash + 1);
   struct stat old;
   bool existed = stat(target.c_str(), &old) == 0;
@@ -477,13 +619,151 @@ bool ReplaceFile(const std::string& target, std::string_view bytes, struct stat&
   return true;
 }
 
+// An exclusive lock on a directory for one read-edit-replace of a file in it, shared
+// with every process of the program (a lock on an open directory, released when it
+// is closed or the process ends). Without a lock (the directory cannot be opened) the
+// replace goes ahead as before.
+class DirLock {
+ public:
+  explicit DirLock(const std::string& file) {
+    fd_ = open(DirOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ >= 0)
+      while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+      }
+  }
+  ~DirLock() {
+    if (fd_ >= 0) close(fd_);
+  }
+  DirLock(const DirLock&) = delete;
+  DirLock& operator=(const DirLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+// Writes the pending edits of one file: under the directory's lock the file is read
+// as it is now, the edits are replayed onto it and the result replaces it. On success
+// the edits are done with; on failure the file is left as it was and they stay
+// pending (final: they are dropped, and the cache forgets them).
+bool FlushFile(const std::string& path, bool final) {
+  auto it = gPending.find(path);
+  if (it == gPending.end()) return true;
+  Pending& p = it->second;
+  bool ok = false;
+  {
+    DirLock lock(p.target);
+    std::string target;
+    std::string bytes;
+    struct stat st;
+    bool readable = ReadAll(path, bytes, st);
+    bool missing = !readable && errno == ENOENT && access(path.c_str(), F_OK) != 0;
+    if (WritableTarget(path, target) && (readable || missing)) {  // never overwrite what we cannot keep
+      if (missing) bytes.clear();
+      Doc d;
+      auto cached = gCache.find(path);
+      if (cached != gCache.end() && cached->second.edited && cached->second.disk == bytes &&
+          (readable ? SameStamp(st, cached->second) : cached->second.absent)) {
+        d.bytes = cached->second.doc.bytes;  // the cached file already is the disk's bytes with the edits
+      } else {
+        d.bytes = bytes;
+        Parse(d);
+        Replay(d, p.changes);
+      }
+      struct stat written;
+      if (d.bytes == bytes && readable) {
+        ok = true;
+        gPending.erase(it);
+        Store(path, std::move(d.bytes), &st);
+      } else if (ReplaceFile(target, d.bytes, written)) {
+        ok = true;
+        gPending.erase(it);
+        Store(path, std::move(d.bytes), &written);
+      }
+    }
+  }
+  if (ok) return true;
+  if (final) {
+    gPending.erase(path);
+    gCache.erase(path);
+  } else {
+    p.retry = Clock::now() + kBatchDelay;
+  }
+  return false;
+}
+
+// Notes a failed replace of batched edits.
+void NoteFailure() {
+  ++gBatch.failures;
+  if (!gBatch.reported) gBatch.unreported = true;
+}
+
+// Takes an unreported failure for reporting: true once per outermost batch.
+bool TakeFailure() {
+  if (!gBatch.unreported) return false;
+  gBatch.unreported = false;
+  gBatch.reported = true;
+  return true;
+}
+
+// Writes the pending edits that are due: those whose oldest edit is 250 ms old, or
+// of which 256 are pending. The time of the next one due, or max when none.
+Clock::time_point FlushDue() {
+  Clock::time_point now = Clock::now(), next = Clock::time_point::max();
+  std::vector<std::string> due;
+  for (auto& [path, p] : gPending) {
+    Clock::time_point at = std::max(p.changes.size() >= kBatchEdits ? now : p.oldest + kBatchDelay, p.retry);
+    if (at <= now) due.push_back(path);
+    else next = std::min(next, at);
+  }
+  for (const std::string& path : due) {
+    if (!FlushFile(path, false)) {
+      NoteFailure();
+      next = std::min(next, gPending[path].retry);
+    }
+  }
+  return next;
+}
+
+// The batch's background writer: writes due edits while the program is busy
+// elsewhere (a long copy between two writes), so that a crash loses at most the last
+// 250 ms of edits.
+void* Flusher(void* arg) {
+  const auto generation = static_cast<unsigned>(reinterpret_cast<uintptr_t>(arg));
+  std::unique_lock<std::mutex> lock(gMutex);
+  while (gBatch.generation == generation) {
+    Clock::time_point next = FlushDue();
+    if (next == Clock::time_point::max()) gBatch.wake.wait(lock);
+    else gBatch.wake.wait_until(lock, next);
+  }
+  return nullptr;
+}
+
+// A fork while the writer holds the lock would leave the child a lock nobody
+// releases: every fork waits for the lock, and the child has no writer thread.
+void RegisterForkHandlers() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    pthread_atfork([] { gMutex.lock(); }, [] { gMutex.unlock(); },
+                   [] {
+                     gMutex.unlock();
+                     gBatch.flusherRunning = false;
+                   });
+  });
+}
+
 // GetHostProfileString, with what the caller knows of the file when it knows something.
 int GetString(const char* section, const char* key, const char* def, std::string& out, int size,
               const std::string& hostFile, const Known* known) {
   out.clear();
   if (size <= 0) return 0;
   std::string sec, name;
-  if (!section || !ToName(section, sec) || (key && !ToName(key, name))) return CopyDefault(def, size, out);
+  if (!section) {  // the section names
+    std::lock_guard<std::mutex> lock(gMutex);
+    Doc* d = Load(hostFile, nullptr, known);
+    if (d && !d->sections.empty()) return CopySectionList(*d, size, out);
+    return CopyDefault(def, size, out);
+  }
+  if (!ToName(section, sec) || (key && !ToName(key, name))) return CopyDefault(def, size, out);
   std::lock_guard<std::mutex> lock(gMutex);
   Doc* d = Load(hostFile, nullptr, known);
   Section* s = d ? FindSection(*d, sec) : nullptr;
@@ -493,6 +773,12 @@ int GetString(const char* section, const char* key, const char* def, std::string
     return CopyKeyList(*d, *s, size, out);
   }
   return CopyDefault(def, size, out);
+}
+
+// A failure of a write inside a batch: reported (0) once per batch, later ones not.
+int BatchFailure() {
+  NoteFailure();
+  return TakeFailure() ? 0 : 1;
 }
 
 }  // namespace
@@ -511,36 +797,131 @@ int GetHostProfileString(const char* section, const char* key, const char* def, 
 int WriteHostProfileString(const char* section, const char* key, const char* value, const std::string& hostFile) {
   std::lock_guard<std::mutex> lock(gMutex);
   if (!section && !key && !value) {  // the platform's request to flush the cache
-    gCache.erase(hostFile);
-    return 1;
+    bool ok = FlushFile(hostFile, false);
+    if (ok) gCache.erase(hostFile);
+    return ok ? 1 : BatchFailure();
   }
   std::string sec, name, val;
   if (!section || !ToName(section, sec) || !ValidSection(sec)) return 0;
   if (key && (!ToName(key, name) || !ValidKey(name))) return 0;
-  if (key && value && (!cp932::FromUtf8(value, val) || HasLineBreak(val))) return 0;
+  if (key && value) {
+    if (!cp932::FromUtf8(value, val) || HasLineBreak(val)) return 0;
+    val = Stored(std::move(val));
+  }
+  const bool batch = gBatch.depth > 0;
 
   std::string target;
-  if (!WritableTarget(hostFile, target)) return 0;
+  if (!WritableTarget(hostFile, target)) return batch ? BatchFailure() : 0;
+  std::optional<DirLock> dirLock;  // a single write reads and replaces under the lock
+  if (!batch) dirLock.emplace(target);
   bool missing = false;
   Doc* d = Load(hostFile, &missing);
   Doc empty;
-  if (!d && !missing) return 0;  // there but unreadable: never overwrite what we cannot keep
+  if (!d && !missing) return batch ? BatchFailure() : 0;  // there but unreadable: never overwrite what we cannot keep
   if (!d) d = &empty;
 
   std::string bytes;
   if (!Edit(*d, sec, key ? &name : nullptr, key && value ? &val : nullptr, bytes)) return 1;
+  if (batch) {
+    Entry& e = gCache[hostFile];  // Load has just cached it (or made it for a new file)
+    if (d == &empty) {
+      e = Entry{};
+      e.absent = true;
+      d = &e.doc;
+    }
+    if (!e.edited) e.disk = e.doc.bytes;
+    e.edited = true;
+    e.doc.bytes.swap(bytes);
+    Parse(e.doc);
+    Pending& p = gPending[hostFile];
+    if (p.changes.empty()) p.oldest = Clock::now();
+    p.target = target;
+    p.changes.push_back(Change{sec, name, val, key != nullptr, key && value});
+    FlushDue();
+    if (TakeFailure()) return 0;
+    gBatch.wake.notify_all();
+    return 1;
+  }
   struct stat written;
   if (!ReplaceFile(target, bytes, written)) {
     gCache.erase(hostFile);
     return 0;
   }
-  Store(hostFile, std::move(bytes), written);
+  Store(hostFile, std::move(bytes), &written);
   return 1;
+}
+
+bool ReplaceHostFile(const std::string& hostFile, std::string_view bytes) {
+  std::lock_guard<std::mutex> lock(gMutex);
+  std::string target;
+  if (!WritableTarget(hostFile, target)) return false;
+  DirLock dirLock(target);
+  gPending.erase(hostFile);  // the whole file is given: earlier edits are superseded
+  struct stat written;
+  if (!ReplaceFile(target, bytes, written)) {
+    gCache.erase(hostFile);
+    return false;
+  }
+  Store(hostFile, std::string(bytes), &written);
+  return true;
 }
 
 void ClearCache() {
   std::lock_guard<std::mutex> lock(gMutex);
   gCache.clear();
+}
+
+// ---- write batches ----
+
+WriteBatch::WriteBatch() {
+  RegisterForkHandlers();
+  std::lock_guard<std::mutex> lock(gMutex);
+  failuresAtStart_ = gBatch.failures;
+  if (gBatch.depth++ == 0) {
+    gBatch.reported = false;
+    gBatch.unreported = false;
+    void* generation = reinterpret_cast<void*>(static_cast<uintptr_t>(gBatch.generation));
+    gBatch.flusherRunning = pthread_create(&gBatch.flusher, nullptr, Flusher, generation) == 0;
+  }
+}
+
+WriteBatch::~WriteBatch() { End(); }
+
+bool WriteBatch::End() {
+  if (!open_) return true;
+  open_ = false;
+  pthread_t flusher{};
+  bool join = false;
+  bool reportNow = false;
+  {
+    std::lock_guard<std::mutex> lock(gMutex);
+    const bool outermost = gBatch.depth == 1;
+    std::vector<std::string> paths;
+    for (const auto& entry : gPending) paths.push_back(entry.first);
+    for (const std::string& path : paths)
+      if (!FlushFile(path, outermost)) NoteFailure();
+    reportNow = TakeFailure();
+    failed_ = gBatch.failures != failuresAtStart_;
+    if (--gBatch.depth == 0) {
+      ++gBatch.generation;
+      join = gBatch.flusherRunning;
+      flusher = gBatch.flusher;
+      gBatch.flusherRunning = false;
+      gBatch.reported = false;
+      gBatch.unreported = false;
+    }
+  }
+  if (join) {
+    gBatch.wake.notify_all();
+    pthread_join(flusher, nullptr);
+  }
+  return !reportNow;
+}
+
+bool WriteBatch::Failed() const {
+  if (!open_) return failed_;
+  std::lock_guard<std::mutex> lock(gMutex);
+  return gBatch.failures != failuresAtStart_;
 }
 
 }  // namespace profile

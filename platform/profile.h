@@ -5,22 +5,35 @@
 // CP932 bytes, as the platform counts them. A write changes only the line it must
 // change and replaces the file atomically; parsed files are cached and validated on
 // every call by the file's identity, size and modification time.
+//
+// Values are read as the platform reads them: blanks around a value are dropped, and
+// so is one pair of matching quotes (single or double) that encloses it. A value
+// that would not read back as given (enclosing quotes, outer blanks) is written
+// inside one more pair of double quotes; every other value is written as it is.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 struct stat;
 
 namespace profile {
 
 // GetPrivateProfileString. key == nullptr lists the section's keys, each followed by
-// NUL. out receives the result (without the terminating NUL); the result is cut to
-// size - 1 bytes, never half a character. Returns the number of bytes copied.
+// NUL; section == nullptr lists the file's section names the same way (a name that
+// heads two sections is listed twice). out receives the result (without the
+// terminating NUL); the result is cut to size - 1 bytes, never half a character (a
+// list that does not fit is cut to size - 2). Nothing found: the default text without
+// its trailing blanks. Returns the number of bytes copied.
 int GetPrivateProfileString(const char* section, const char* key, const char* def, std::string& out, int size,
                             const std::string& file);
 
 // WritePrivateProfileString. value == nullptr removes the key; key == nullptr removes
-// the section. Returns non-zero on success, 0 on failure (the file is left as it was).
+// the section; all three nullptr writes the file's pending batch edits and drops it
+// from the cache. Replacing an existing key's value keeps the key's own spelling.
+// Returns non-zero on success, 0 on failure (the file is left as it was). A write is
+// refused unless the calling user may write the file and its directory, and a file
+// that is there but cannot be read is never overwritten. Inside a WriteBatch see there.
 int WritePrivateProfileString(const char* section, const char* key, const char* value, const std::string& file);
 
 // The same on the machine's WIN.INI.
@@ -38,7 +51,64 @@ int WriteHostProfileString(const char* section, const char* key, const char* val
 int GetHostProfileString(const char* section, const char* key, const char* def, std::string& out, int size,
                          const std::string& hostFile, const struct stat* st);
 
-// Drops every cached file (tests).
+// Replaces a whole file on a host path by bytes, as every profile write replaces a
+// file: atomically and flushed to disk, keeping the old file's owner, permissions and
+// extended attributes, under the same directory lock. false (old file untouched, no
+// temporary file left) on failure or when the calling user may not write it.
+bool ReplaceHostFile(const std::string& hostFile, std::string_view bytes);
+
+// Drops every cached file (tests). Pending batch edits stay pending.
 void ClearCache();
+
+// A write batch, for a loop that writes entry after entry (long names of copied,
+// moved or deleted files, an extraction, an installation): one rewrite of each file
+// per 250 ms instead of one per entry.
+//
+// While a batch is open (in any thread of the process), every profile write changes
+// the cached file at once, so every read in the process sees it, and is recorded as an
+// edit. The recorded edits of a file are written at the end of the batch and whenever
+// its oldest unwritten edit is 250 ms old or 256 edits are pending (also while the
+// program is busy elsewhere: a writer thread runs while a batch is open). Then, under
+// an exclusive lock on the file's directory, the file is read as it is on disk, the
+// edits are replayed onto it (a change another program made meanwhile is kept) and
+// the result replaces the file atomically and is flushed to disk. A crash loses at
+// most the edits of the last 250 ms and never damages the file. Outside a batch a
+// write is written through at once, under the same lock.
+//
+// Failures are reported once per batch, the way a single write reports them: the
+// first write of the batch that fails (refused, or during which a replace of due
+// edits failed, here or in the writer thread) returns 0, so that a caller that shows
+// "データの書き込みに失敗しました" on 0 shows it once; later failing writes of the batch
+// return non-zero. End() returns false when a failure has not been reported yet (the
+// final replace failed): the caller shows its message then. Failed() tells whether any
+// replace or write failed while the batch was open, reported or not. A failed replace
+// leaves the file on disk as it was; its edits are tried again at the next deadline,
+// and dropped when the outermost batch ends (the cache then shows the file on disk).
+//
+// Batches nest: each End() writes every pending edit; the writing mode ends with the
+// outermost batch, and a failure is reported once for the outermost batch.
+//
+// Use:
+//   profile::WriteBatch batch;
+//   for (...) names::SetLongName(dir, name, longName);  // shows the message on a 0
+//   if (!batch.End()) winapi::MsgBox("データの書き込みに失敗しました", ...);
+class WriteBatch {
+ public:
+  WriteBatch();
+  ~WriteBatch();  // End(), the result dropped
+  WriteBatch(const WriteBatch&) = delete;
+  WriteBatch& operator=(const WriteBatch&) = delete;
+
+  // Writes every pending edit and closes the batch. false when a failure of the
+  // batch is still to be reported (once). A second call returns true.
+  bool End();
+  // A write or replace failed while the batch was open.
+  bool Failed() const;
+
+ private:
+  bool open_ = true;
+  bool failed_ = false;
+  unsigned failuresAtStart_ = 0;
+};
 
 }  // namespace profile

@@ -142,7 +142,7 @@ TEST_F(ProfileFiles, ReadsWithThePlatformsMatchingAndCuts) {
       {" Folvane\t", " Window ", "d", 256, "10 20", -1},  // blanks around the arguments too
       {"Folvane", ";Hidden", "d", 256, "d", -1},          // comment line
       {"Folvane", "no equals sign", "d", 256, "d", -1},
-      {"Folvane", "Quoted", "d", 256, "\"  a b  \"", -1},  // quotes kept
+      {"Folvane", "Quoted", "d", 256, "  a b  ", -1},      // enclosing quotes taken off
       {"Folvane", "Empty", "d", 256, "", 0},               // present but empty: not the default
       {"Folvane", "Missing", "既定", 256, "既定", 4},
       {"Missing", "Version", "d", 256, "d", -1},
@@ -212,7 +212,7 @@ TEST_F(ProfileFiles, WritesChangeOnlyTheirLine) {
       {"replace in place", "; c\n[A]\r\nx=1\r\n" + junk + "[B]\r\n  y = 2 \r\nz=3", "B", "y", "new",
        "; c\n[A]\r\nx=1\r\n" + junk + "[B]\r\ny=new\r\nz=3"},
       {"replace the last line, no final break kept", "[A]\r\nx=1", "A", "x", "2", "[A]\r\nx=2"},
-      {"replace keeps an LF-only break", "[A]\nx=1\ny=2\n", "a", "X", "9", "[A]\nX=9\ny=2\n"},
+      {"replace keeps an LF-only break", "[A]\nx=1\ny=2\n", "a", "X", "9", "[A]\nx=9\ny=2\n"},
       {"first of two sections and keys", "[A]\r\nx=1\r\nx=2\r\n[a]\r\nx=3\r\n", "A", "x", "9",
        "[A]\r\nx=9\r\nx=2\r\n[a]\r\nx=3\r\n"},
       {"new key after the last key, before the blank line", "[A]\r\nx=1\r\n;note\r\n\r\n[B]\r\n", "A", "z", "9",
@@ -228,7 +228,9 @@ TEST_F(ProfileFiles, WritesChangeOnlyTheirLine) {
       {"remove a section", "[A]\r\nx=1\r\n\r\n[B]\r\ny=2\r\n" + junk + "\r\n[C]\r\n", "b", nullptr, nullptr,
        "[A]\r\nx=1\r\n\r\n[C]\r\n"},
       {"remove the last section", "[A]\r\nx=1\r\n\r\n[B]\r\ny=2", "B", nullptr, nullptr, "[A]\r\nx=1\r\n\r\n"},
-      {"the caller's spelling of the key is written", "[Sec]\r\nKey=1\r\n", "SEC", "KEY", "2", "[Sec]\r\nKEY=2\r\n"},
+      {"the key keeps its own spelling", "[Sec]\r\nKey=1\r\n", "SEC", "KEY", "2", "[Sec]\r\nKey=2\r\n"},
+      {"a new key is written as the caller spells it", "[Sec]\r\nKey=1\r\n", "SEC", "NEW", "2",
+       "[Sec]\r\nKey=1\r\nNEW=2\r\n"},
       {"kana second bytes are not letters", J("[ツ]\r\nハ=1\r\n[イ]\r\nク=2\r\n"), "イ", "ハ", "新",
        J("[ツ]\r\nハ=1\r\n[イ]\r\nク=2\r\nハ=新\r\n")},
       {"kana second bytes are not letters (key)", J("[ツ]\r\nハ=1\r\n[イ]\r\nク=2\r\n"), "ツ", "ク", "x",
