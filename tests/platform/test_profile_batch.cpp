@@ -1,0 +1,407 @@
+// Profile write batches: edits seen at once by every read of the process, written
+// together onto the file as it is on disk, under a lock shared with other processes.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/cp932.h"
+#include "platform/profile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ProfileBatch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* tmp = getenv("TMPDIR");
+    std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/profile-batch-XXXXXX";
+    ASSERT_NE(mkdtemp(templ.data()), nullptr);
+    dir_ = templ;
+    profile::ClearCache();
+  }
+  void TearDown() override {
+    chmod(dir_.c_str(), 0700);
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+    profile::ClearCache();
+  }
+
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+  void Put(const std::string& name, std::string_view bytes) const {
+    std::ofstream(Path(name), std::ios::binary | std::ios::trunc).write(bytes.data(), bytes.size());
+  }
+  std::string Bytes(const std::string& name) const {
+    std::ifstream in(Path(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::string Get(const std::string& name, const char* sec, const char* key, int size = 4096) const {
+    std::string out;
+    profile::GetHostProfileString(sec, key, "(none)", out, size, Path(name));
+    return out;
+  }
+  int Write(const std::string& name, const char* sec, const char* key, const char* value) const {
+    return profile::WriteHostProfileString(sec, key, value, Path(name));
+  }
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  std::string dir_;
+};
+
+// CP932 bytes of a UTF-8 text.
+std::string J(std::string_view utf8) {
+  std::string out;
+  EXPECT_TRUE(cp932::FromUtf8(utf8, out)) << utf8;
+  return out;
+}
+
+const std::string kStart = J("; map\r\n[C:\\WORK]\r\nA.TXT=見積書\r\nB.TXT=請求書\r\n\r\n[C:\\OLD]\r\nX.TXT=古い\r\n");
+
+// One write of a sequence: section, key (nullptr: the section), value (nullptr: remove).
+struct Op {
+  std::string sec, key, value;
+  bool hasKey, hasValue;
+};
+
+int Apply(const Op& op, const std::string& file) {
+  return profile::WriteHostProfileString(op.sec.c_str(), op.hasKey ? op.key.c_str() : nullptr,
+                                         op.hasKey && op.hasValue ? op.value.c_str() : nullptr, file);
+}
+
+// Random writes over a few sections and keys (names differing in letter case, values
+// with blanks and quotes, removals of keys and sections).
+std::vector<Op> RandomOps(unsigned seed, int count) {
+  std::mt19937 rng(seed);
+  const char* secs[] = {"C:\\WORK", "c:\\work", "C:\\OLD", "C:\\NEW", "表"};
+  const char* keys[] = {"A.TXT", "a.txt", "B.TXT", "C.TXT", "ソ", "X.TXT"};
+  const char* values[] = {"見積書", " 案 ", "\"案\"", "", "v", "'q'", "長い名前 1995"};
+  std::vector<Op> ops;
+  for (int i = 0; i < count; ++i) {
+    Op op{secs[rng() % 5], keys[rng() % 6], values[rng() % 7], true, true};
+    unsigned kind = rng() % 20;
+    if (kind < 3) op.hasValue = false;
+    if (kind == 3) op.hasKey = false;
+    if (kind > 15) op.value = "値" + std::to_string(i);
+    ops.push_back(op);
+  }
+  return ops;
+}
+
+TEST_F(ProfileBatch, ABatchGivesTheBytesOfTheSameWritesOneByOne) {
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    Put("ONE.INI", kStart);
+    Put("BATCH.INI", kStart);
+    const std::vector<Op> ops = RandomOps(seed, 40);
+    {
+      profile::WriteBatch batch;
+      for (const Op& op : ops) {
+        EXPECT_NE(Apply(op, Path("ONE.INI")), 0);
+        ASSERT_NE(Apply(op, Path("BATCH.INI")), 0);
+        // Every read of the process sees the batch at once: values, key and section lists.
+        for (const char* sec : {"C:\\WORK", "C:\\OLD", "C:\\NEW", "表"}) {
+          EXPECT_EQ(Get("BATCH.INI", sec, nullptr), Get("ONE.INI", sec, nullptr)) << sec;
+          EXPECT_EQ(Get("BATCH.INI", sec, op.key.c_str()), Get("ONE.INI", sec, op.key.c_str())) << sec;
+        }
+        EXPECT_EQ(Get("BATCH.INI", nullptr, nullptr), Get("ONE.INI", nullptr, nullptr));
+      }
+      EXPECT_EQ(Bytes("BATCH.INI"), kStart);  // nothing on disk before the end (40 edits, well inside 250 ms)
+      EXPECT_TRUE(batch.End());
+      EXPECT_FALSE(batch.Failed());
+    }
+    EXPECT_EQ(Bytes("BATCH.INI"), Bytes("ONE.INI"));
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"BATCH.INI", "ONE.INI"}));
+    profile::ClearCache();
+  }
+}
+
+TEST_F(ProfileBatch, AFileTheBatchCreatesAppearsAtTheEnd) {
+  profile::WriteBatch batch;
+  ASSERT_NE(Write("NEW.INI", "表", "ソ", "能"), 0);
+  EXPECT_EQ(Get("NEW.INI", "表", "ソ"), "能");
+  EXPECT_FALSE(fs::exists(Path("NEW.INI")));
+  ASSERT_NE(Write("NEW.INI", "表", "ソ", nullptr), 0);  // removed again before it was written
+  ASSERT_NE(Write("NEW.INI", "表", "ツ", "x"), 0);
+  EXPECT_EQ(Get("NEW.INI", "表", nullptr), std::string("ツ\0", 4));
+  EXPECT_TRUE(batch.End());
+  EXPECT_EQ(Bytes("NEW.INI"), J("[表]\r\nツ=x\r\n"));
+  EXPECT_EQ(Get("NEW.INI", "表", "ツ"), "x");
+  profile::ClearCache();
+  EXPECT_EQ(Get("NEW.INI", "表", "ツ"), "x");
+  EXPECT_EQ(Get("NEW.INI", "表", "ソ"), "(none)");
+}
+
+TEST_F(ProfileBatch, EditsAreWrittenAt256PendingAndAfter250Milliseconds) {
+  Put("M.INI", kStart);
+  profile::WriteBatch batch;
+  for (int i = 0; i < 255; ++i) ASSERT_NE(Write("M.INI", "C:\\NEW", ("F" + std::to_string(i)).c_str(), "x"), 0);
+  // The 256th edit writes them all at once (the loop took far less than 250 ms or the
+  // writer did it already: either way, none of them may stay behind).
+  ASSERT_NE(Write("M.INI", "C:\\NEW", "F255", "x"), 0);
+  std::string disk = Bytes("M.INI");
+  for (int i = 0; i < 256; ++i) EXPECT_NE(disk.find("F" + std::to_string(i) + "=x\r\n"), std::string::npos) << i;
+
+  // One more edit, then nothing: the writer puts it on disk within a short time.
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_NE(Write("M.INI", "C:\\NEW", "LATE", "y"), 0);
+  while (Bytes("M.INI").find("LATE=y") == std::string::npos &&
+         std::chrono::steady_clock::now() - start < std::chrono::seconds(3))
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_NE(Bytes("M.INI").find("LATE=y"), std::string::npos);
+  EXPECT_GE(waited, std::chrono::milliseconds(200));  // not written through at once
+  EXPECT_TRUE(batch.End());
+}
+
+TEST_F(ProfileBatch, AnotherProgramsChangeDuringTheBatchIsKept) {
+  struct Case {
+    const char* what;
+    bool rename;  // replaced by renaming a new file over it, else rewritten in place
+  } cases[] = {{"rewritten in place", false}, {"renamed over", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put("K.INI", kStart);
+    profile::WriteBatch batch;
+    ASSERT_NE(Write("K.INI", "C:\\WORK", "C.TXT", "ours 1"), 0);
+    ASSERT_NE(Write("K.INI", "C:\\WORK", "A.TXT", nullptr), 0);
+    // Another program adds a key and changes one we do not touch.
+    std::string theirs = kStart;
+    theirs.replace(theirs.find(J("X.TXT=古い")), J("X.TXT=古い").size(), J("X.TXT=新しい\r\nY.TXT=他"));
+    if (c.rename) {
+      Put("OTHER.TMP", theirs);
+      fs::rename(Path("OTHER.TMP"), Path("K.INI"));
+    } else {
+      int fd = open(Path("K.INI").c_str(), O_WRONLY | O_TRUNC);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(write(fd, theirs.data(), theirs.size()), static_cast<ssize_t>(theirs.size()));
+      close(fd);
+    }
+    ASSERT_NE(Write("K.INI", "C:\\WORK", "D.TXT", "ours 2"), 0);
+    EXPECT_EQ(Get("K.INI", "C:\\OLD", "Y.TXT"), "他");  // the read sees theirs and ours
+    EXPECT_EQ(Get("K.INI", "C:\\WORK", "C.TXT"), "ours 1");
+    EXPECT_TRUE(batch.End());
+    profile::ClearCache();
+    EXPECT_EQ(Get("K.INI", "C:\\OLD", "X.TXT"), "新しい");
+    EXPECT_EQ(Get("K.INI", "C:\\OLD", "Y.TXT"), "他");
+    EXPECT_EQ(Get("K.INI", "C:\\WORK", nullptr), std::string("B.TXT\0C.TXT\0D.TXT\0", 18));
+    EXPECT_EQ(Get("K.INI", "C:\\WORK", "D.TXT"), "ours 2");
+  }
+}
+
+// Runs body in a child process; returns its exit status (-1 when it did not exit).
+template <class Body>
+int InChild(Body body) {
+  pid_t pid = fork();
+  if (pid == 0) _exit(body());
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+TEST_F(ProfileBatch, ProcessesWritingOneMapAtOnceLoseNothing) {
+  Put("P.INI", kStart);
+  constexpr int kKeys = 400;
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  // Two processes in batches and one writing key by key, all started at once.
+  std::vector<pid_t> children;
+  for (int who = 0; who < 3; ++who) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      close(go[1]);
+      char c;
+      if (read(go[0], &c, 1) != 0) _exit(2);  // wait until the pipe closes
+      int failures = 0;
+      const std::string prefix = "P" + std::to_string(who) + "_";
+      const std::string file = Path("P.INI");
+      if (who < 2) {
+        profile::WriteBatch batch;
+        for (int i = 0; i < kKeys; ++i)
+          failures += profile::WriteHostProfileString("C:\\WORK", (prefix + std::to_string(i)).c_str(), "x", file) == 0;
+        failures += !batch.End();
+      } else {
+        for (int i = 0; i < kKeys / 4; ++i)
+          failures += profile::WriteHostProfileString("C:\\OLD", (prefix + std::to_string(i)).c_str(), "y", file) == 0;
+      }
+      _exit(failures == 0 ? 0 : 1);
+    }
+    ASSERT_GT(pid, 0);
+    children.push_back(pid);
+  }
+  close(go[0]);
+  close(go[1]);
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  profile::ClearCache();
+  for (int who = 0; who < 3; ++who) {
+    int keys = who < 2 ? kKeys : kKeys / 4;
+    for (int i = 0; i < keys; ++i) {
+      std::string key = "P" + std::to_string(who) + "_" + std::to_string(i);
+      ASSERT_EQ(Get("P.INI", who < 2 ? "C:\\WORK" : "C:\\OLD", key.c_str()), who < 2 ? "x" : "y") << key;
+    }
+  }
+  EXPECT_EQ(Get("P.INI", "C:\\OLD", "X.TXT"), "古い");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"P.INI"});
+}
+
+// A file-size limit smaller than the file makes every replace fail.
+class SizeLimit {
+ public:
+  explicit SizeLimit(rlim_t bytes) {
+    signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit small = saved_;
+    small.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &small);
+  }
+  ~SizeLimit() { Lift(); }
+  void Lift() {
+    if (!lifted_) setrlimit(RLIMIT_FSIZE, &saved_);
+    lifted_ = true;
+  }
+
+ private:
+  rlimit saved_{};
+  bool lifted_ = false;
+};
+
+TEST_F(ProfileBatch, AFailedReplaceIsReportedOnceAndKeepsTheOldFile) {
+  struct Case {
+    const char* what;
+    int edits;         // 300: a replace falls due (and fails) inside the batch
+    bool liftBeforeEnd;  // the limit is gone when the batch ends
+    bool endReports;   // End() is the first to report
+    bool written;      // the edits are on disk at the end
+  } cases[] = {
+      {"only the final replace fails", 3, false, true, false},
+      {"a replace inside the batch fails, the final one too", 300, false, false, false},
+      {"a replace inside the batch fails, the final one succeeds", 300, true, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put("F.INI", kStart);
+    EXPECT_EQ(Get("F.INI", "C:\\WORK", "A.TXT"), "見積書");
+    int zeros = 0;
+    profile::WriteBatch batch;
+    {
+      SizeLimit limit(40);
+      for (int i = 0; i < c.edits; ++i) zeros += Write("F.INI", "C:\\WORK", ("N" + std::to_string(i)).c_str(), "x") == 0;
+      EXPECT_EQ(Bytes("F.INI"), kStart);
+      EXPECT_EQ(Get("F.INI", "C:\\WORK", "N0"), "x");  // still pending, still seen
+      if (c.liftBeforeEnd) limit.Lift();
+      EXPECT_EQ(batch.End(), !c.endReports);
+    }
+    EXPECT_EQ(zeros, c.endReports ? 0 : 1);  // once per batch
+    EXPECT_TRUE(batch.End());                // ended: nothing more to report
+    EXPECT_TRUE(batch.Failed());
+    EXPECT_EQ(Entries(), std::vector<std::string>{"F.INI"});  // no temporary file left
+    if (c.written) {
+      EXPECT_EQ(Get("F.INI", "C:\\WORK", ("N" + std::to_string(c.edits - 1)).c_str()), "x");
+      profile::ClearCache();
+      EXPECT_EQ(Get("F.INI", "C:\\WORK", ("N" + std::to_string(c.edits - 1)).c_str()), "x");
+    } else {
+      EXPECT_EQ(Bytes("F.INI"), kStart);
+      EXPECT_EQ(Get("F.INI", "C:\\WORK", "N0"), "(none)");  // the cache shows the file as it is
+    }
+    profile::ClearCache();
+  }
+}
+
+TEST_F(ProfileBatch, WritesRefusedInsideABatchAreReportedOnce) {
+  Put("R.INI", kStart);
+  chmod(Path("R.INI").c_str(), 0444);  // read-only
+  profile::WriteBatch batch;
+  EXPECT_EQ(Write("R.INI", "C:\\WORK", "A.TXT", "1"), 0);
+  EXPECT_NE(Write("R.INI", "C:\\WORK", "B.TXT", "2"), 0);
+  EXPECT_EQ(Write("R.INI", "C]", "k", "v"), 0);  // a bad argument is refused each time
+  EXPECT_TRUE(batch.End());
+  EXPECT_TRUE(batch.Failed());
+  EXPECT_EQ(Bytes("R.INI"), kStart);
+}
+
+TEST_F(ProfileBatch, NestedBatchesWriteAtEachEnd) {
+  Put("N.INI", kStart);
+  profile::WriteBatch outer;
+  ASSERT_NE(Write("N.INI", "C:\\WORK", "O1", "1"), 0);
+  {
+    profile::WriteBatch inner;
+    ASSERT_NE(Write("N.INI", "C:\\WORK", "I1", "1"), 0);
+    EXPECT_EQ(Bytes("N.INI"), kStart);
+  }  // the inner end writes everything pending
+  std::string after = Bytes("N.INI");
+  EXPECT_NE(after.find("O1=1"), std::string::npos);
+  EXPECT_NE(after.find("I1=1"), std::string::npos);
+  ASSERT_NE(Write("N.INI", "C:\\WORK", "O2", "2"), 0);  // still batched
+  EXPECT_EQ(Bytes("N.INI"), after);
+  EXPECT_EQ(Get("N.INI", "C:\\WORK", "O2"), "2");
+  EXPECT_TRUE(outer.End());
+  EXPECT_NE(Bytes("N.INI").find("O2=2"), std::string::npos);
+  // After the outermost end, writes go through at once again.
+  ASSERT_NE(Write("N.INI", "C:\\WORK", "O3", "3"), 0);
+  EXPECT_NE(Bytes("N.INI").find("O3=3"), std::string::npos);
+}
+
+TEST_F(ProfileBatch, AProcessKilledInsideABatchLeavesAnIntactFile) {
+  const std::string start = "[S]\r\n";
+  for (int run = 0; run < 3; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    Put("X.INI", start);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+      close(ready[0]);
+      profile::WriteBatch batch;
+      const std::string value(200, 'v');
+      for (int i = 0;; ++i) {
+        profile::WriteHostProfileString("S", ("K" + std::to_string(i)).c_str(), value.c_str(), Path("X.INI"));
+        if (i == 600) (void)!write(ready[1], "r", 1);  // past a few replaces
+      }
+    }
+    close(ready[1]);
+    char c;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    close(ready[0]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20 * run));
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    // The file holds the first keys in order, each line whole.
+    std::string disk = Bytes("X.INI");
+    ASSERT_EQ(disk.compare(0, start.size(), start), 0);
+    size_t pos = start.size();
+    int keys = 0;
+    const std::string value(200, 'v');
+    while (pos < disk.size()) {
+      std::string line = "K" + std::to_string(keys) + "=" + value + "\r\n";
+      ASSERT_EQ(disk.compare(pos, line.size(), line), 0) << "at key " << keys;
+      pos += line.size();
+      ++keys;
+    }
+    EXPECT_GE(keys, 256);
+  }
+}
+
+}  // namespace
