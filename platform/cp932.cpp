@@ -135,24 +135,36 @@ std::string FromUtf8Lossy(std::string_view utf8) {
   return out;
 }
 
+namespace {
+
+// The CP932 length of one UTF-8 sequence of n bytes at s, by the same table the
+// conversion uses: ASCII, half-width katakana (U+FF61..U+FF9F) and the two
+// characters the conversion maps onto ASCII bytes, YEN SIGN U+00A5 (to 5C) and
+// OVERLINE U+203E (to 7E), take one byte; every other character two.
+size_t SequenceLength(std::string_view s, size_t n) {
+  auto at = [&](size_t i) { return i < s.size() ? static_cast<unsigned char>(s[i]) : 0u; };
+  if (n == 1) return 1;
+  if (n == 2 && at(0) == 0xC2 && at(1) == 0xA5) return 1;
+  if (n == 3 && at(0) == 0xE2 && at(1) == 0x80 && at(2) == 0xBE) return 1;
+  if (n == 3 && at(0) == 0xEF && ((at(1) == 0xBD && at(2) >= 0xA1) || (at(1) == 0xBE && at(2) <= 0x9F))) return 1;
+  return 2;
+}
+
+}  // namespace
+
+// The conversion follows the Microsoft mapping of CP932 as the system library gives
+// it, on purpose: YEN SIGN, OVERLINE, WAVE DASH, EM DASH, DOUBLE VERTICAL LINE, MINUS
+// SIGN, CENT, POUND and NOT SIGN are taken to the CP932 characters that text written
+// on the platform uses for them (5C, 7E, 81 60, 81 5C, 81 61, 81 7C, 81 91, 81 92,
+// 81 CA), so that such text stored from here reads as the same characters there.
+// Those bytes read back as the Microsoft mapping's own characters (\, ~, ～, ―, ∥,
+// －, ￠, ￡, ￢), as they do on the platform.
 size_t ByteLength(std::string_view utf8) {
   size_t total = 0;
   size_t i = 0;
-  std::string piece;
   while (i < utf8.size()) {
-    unsigned char b = static_cast<unsigned char>(utf8[i]);
-    size_t n = Utf8SeqLen(b);
-    if (n == 1) {
-      total += 1;
-    } else if (n == 3 && b == 0xEF && i + 2 < utf8.size() &&
-               ((static_cast<unsigned char>(utf8[i + 1]) == 0xBD &&
-                 static_cast<unsigned char>(utf8[i + 2]) >= 0xA1) ||
-                (static_cast<unsigned char>(utf8[i + 1]) == 0xBE &&
-                 static_cast<unsigned char>(utf8[i + 2]) <= 0x9F))) {
-      total += 1;  // half-width katakana U+FF61..U+FF9F: one byte
-    } else {
-      total += 2;
-    }
+    size_t n = Utf8SeqLen(static_cast<unsigned char>(utf8[i]));
+    total += SequenceLength(utf8.substr(i), n);
     i += n;
   }
   return total;

@@ -91,6 +91,57 @@ TEST(Cp932, CaseFoldingNeverTouchesSecondBytes) {
   EXPECT_LT(cp932::CompareNoCase("AB", "abc"), 0);
 }
 
+TEST(Cp932, ByteLengthIsTheLengthOfTheConversion) {
+  // Every character of the Basic Multilingual Plane that converts: the counted length
+  // is the converted one (U+00A5 and U+203E convert to single bytes).
+  for (char32_t c = 0x20; c <= 0xFFFF; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    std::string utf8;
+    if (c < 0x80) {
+      utf8 = static_cast<char>(c);
+    } else if (c < 0x800) {
+      utf8 = {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+    } else {
+      utf8 = {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+              static_cast<char>(0x80 | (c & 0x3F))};
+    }
+    std::string sjis;
+    if (!cp932::FromUtf8(utf8, sjis)) continue;
+    ASSERT_EQ(cp932::ByteLength(utf8), sjis.size()) << std::hex << static_cast<unsigned>(c);
+  }
+  const std::string text = "¥100‾ｱ表¥";
+  std::string sjis;
+  ASSERT_TRUE(cp932::FromUtf8(text, sjis));
+  EXPECT_EQ(cp932::ByteLength(text), sjis.size());
+  EXPECT_EQ(cp932::CutUtf8(text, 4), "¥100");
+  EXPECT_EQ(cp932::CutUtf8(text, 5), "¥100‾");
+}
+
+TEST(Cp932, CharactersTakenToThePlatformsForms) {
+  // Intended: text written here reads on the platform as the same characters.
+  const MapCase cases[] = {
+      {"¥", Sjis({0x5C})},        {"‾", Sjis({0x7E})},        {"〜", Sjis({0x81, 0x60})},
+      {"—", Sjis({0x81, 0x5C})},  {"‖", Sjis({0x81, 0x61})},  {"−", Sjis({0x81, 0x7C})},
+      {"¢", Sjis({0x81, 0x91})},  {"£", Sjis({0x81, 0x92})},  {"¬", Sjis({0x81, 0xCA})},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    ASSERT_TRUE(cp932::FromUtf8(c.utf8, out)) << c.utf8;
+    EXPECT_EQ(out, c.sjis) << c.utf8;
+    EXPECT_EQ(cp932::ByteLength(c.utf8), c.sjis.size()) << c.utf8;
+  }
+}
+
+TEST(Cp932, LettersAfterASecondByteInTheLeadByteRangeFold) {
+  // 字 = 8E 9A: its second byte 9A is also a lead byte, and must not start a character.
+  const std::string ji = Sjis({0x8E, 0x9A});
+  EXPECT_TRUE(cp932::EqualNoCase(ji + "a", ji + "A"));
+  EXPECT_EQ(cp932::ToUpper(ji + "a" + ji + "b"), ji + "A" + ji + "B");
+  EXPECT_LT(cp932::CompareNoCase(ji + "a", ji + "B"), 0);  // the sort folds the letter after 字
+  EXPECT_GT(cp932::CompareNoCase(ji + "c", ji + "B"), 0);
+  EXPECT_FALSE(cp932::EqualNoCase(ji + "a", ji + "b"));
+}
+
 TEST(Cp932, LeadBytes) {
   for (int b : {0x81, 0x9F, 0xE0, 0xFC}) EXPECT_TRUE(cp932::IsLeadByte(static_cast<unsigned char>(b))) << b;
   for (int b : {0x00, 0x41, 0x80, 0xA0, 0xB1, 0xDF, 0xFD, 0xFF}) EXPECT_FALSE(cp932::IsLeadByte(static_cast<unsigned char>(b))) << b;
