@@ -112,6 +112,7 @@ void PlugInWindows() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  machine::IgnoreFileSizeSignal();
   const std::string machineDir = machine::DefaultMachineDir();
   const std::string exe = ExecutablePath();
   std::string error;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -173,16 +174,7 @@ bool SaveMachine(const Machine& m, std::string* error) {
   std::string bytes;
   if (!cp932::FromUtf8(text, bytes)) return Fail(error, "MACHINE.INI に書けない文字があります");
   std::string file = (fs::path(m.dir) / "MACHINE.INI").string();
-  std::string tmp = file + ".XXXXXX";
-  int fd = mkostemp(tmp.data(), O_CLOEXEC);
-  if (fd < 0) return Fail(error, "MACHINE.INI を書き込めません: " + file + " (" + std::strerror(errno) + ")");
-  bool ok = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-  fchmod(fd, 0644);
-  ok = close(fd) == 0 && ok;
-  if (!ok || rename(tmp.c_str(), file.c_str()) != 0) {
-    unlink(tmp.c_str());
-    return Fail(error, "MACHINE.INI を書き込めません: " + file);
-  }
+  if (!profile::ReplaceHostFile(file, bytes)) return Fail(error, "MACHINE.INI を書き込めません: " + file);
   return true;
 }
 
@@ -275,6 +267,13 @@ std::string ResourceDirectory(const std::string& executableHostPath, const std::
   for (const fs::path& dir : {bin / "resources", bin.parent_path() / "share" / "folvane" / "resources"})
     if (fs::is_directory(dir / "machine", ec)) return dir.string();
   return builtIn;
+}
+
+void IgnoreFileSizeSignal() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 bool AnotherInstanceRunning(const std::string& machineDir) {

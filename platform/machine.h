@@ -51,7 +51,8 @@ bool OpenMachine(const std::string& dir, const std::string& resourceDir, std::st
 // remote or cdrom (fixed when missing); Label= the volume label; Remote= the network
 // name (\\SERVER\SHARE) of a remote drive.
 // ReadMachine reads it into m (false and a reason when it is missing or maps no drive);
-// SaveMachine writes m's table to m.dir/MACHINE.INI, replacing the file atomically.
+// SaveMachine writes m's table to m.dir/MACHINE.INI as every profile file is written
+// (atomically, flushed to disk, the old file kept whole on failure).
 bool ReadMachine(const std::string& dir, Machine& m, std::string* error = nullptr);
 bool SaveMachine(const Machine& m, std::string* error = nullptr);
 
@@ -76,6 +77,11 @@ std::string GetSystemDirectory();
 // directory when that lies inside a mapped drive of the machine directory, otherwise
 // the machine's configured program directory.
 std::string ProgramDirectory(const std::string& executableHostPath);
+
+// Makes a write beyond the process's file-size limit (ulimit -f) fail with its error
+// instead of ending the program, so that the old file stays intact and the failure is
+// reported. Every program of the project calls it first thing in main.
+void IgnoreFileSizeSignal();
 
 // The previous-instance indication: takes a lock held for the life of the process,
 // one per machine directory. Returns true when another running process holds it.

@@ -2,11 +2,16 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/cp932.h"
 #include "platform/dosfs.h"
@@ -206,6 +211,48 @@ TEST(Machine, ReadsTheDriveTable) {
     EXPECT_EQ(again.drives[i].remoteName, m.drives[i].remoteName);
   }
   EXPECT_EQ(again.windowsDir, m.windowsDir);
+}
+
+TEST(Machine, TheDriveTableIsWrittenAsEveryProfileFile) {
+  TestMachine tm;
+  machine::Machine m = machine::Current();
+  m.dir = tm.Root() + "/save";
+  fs::create_directories(m.dir);
+  const std::string file = m.dir + "/MACHINE.INI";
+  std::string error;
+  ASSERT_TRUE(machine::SaveMachine(m, &error)) << error;
+  const std::string saved = TestMachine::ReadHostFile(file);
+  ASSERT_EQ(chmod(file.c_str(), 0600), 0);
+  machine::Machine read;
+  ASSERT_TRUE(machine::ReadMachine(m.dir, read, &error)) << error;  // cached by the profile layer
+
+  // A write that fails (here: beyond the file-size limit) leaves the old table whole.
+  m.drives[0].label = "A LABEL LONG ENOUGH TO MATTER";
+  pid_t pid = fork();
+  if (pid == 0) {
+    machine::IgnoreFileSizeSignal();
+    rlimit small{};
+    getrlimit(RLIMIT_FSIZE, &small);
+    small.rlim_cur = 64;
+    setrlimit(RLIMIT_FSIZE, &small);
+    std::string childError;
+    _exit(!machine::SaveMachine(m, &childError) && !childError.empty() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(TestMachine::ReadHostFile(file), saved);
+  std::vector<std::string> names;
+  for (auto& e : fs::directory_iterator(m.dir)) names.push_back(e.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"MACHINE.INI"});  // no temporary file left
+
+  // Written, it keeps the file's permissions and is seen by the next read.
+  ASSERT_TRUE(machine::SaveMachine(m, &error)) << error;
+  struct stat st;
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  ASSERT_TRUE(machine::ReadMachine(m.dir, read, &error)) << error;
+  EXPECT_EQ(read.drives[0].label, "A LABEL LONG ENOUGH TO MATTER");
 }
 
 TEST(Machine, FailuresAreReported) {
