@@ -1,7 +1,9 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
+#include <grp.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/cp932.h"
+#include "platform/machine.h"
 #include "platform/profile.h"
 #include "tests/support/TestMachine.h"
 
@@ -454,6 +457,242 @@ TEST_F(ProfileFiles, MalformedFilesNeitherCrashNorLoseBytes) {
   std::string list;
   EXPECT_EQ(profile::GetHostProfileString("S", nullptr, "", list, 100, Path("M.INI")), 4);
   EXPECT_EQ(list, std::string("k\0n\0", 4));  // a key name ends at its NUL
+}
+
+TEST_F(ProfileFiles, EnclosingQuotesAreTakenOffOnRead) {
+  Put("Q.INI",
+      "[Q]\r\n"
+      "d=\"dq\"\r\n"
+      "s='sq'\r\n"
+      "e=\"\"\r\n"
+      "sp=  \"x\"  \r\n"
+      "in=\" a b \"\r\n"
+      "u=\"open\r\n"
+      "m=\"a\" b\r\n"
+      "mixed=\"a'\r\n"
+      "one=\"\r\n"
+      "inner=a\"b\"\r\n"
+      "twice=\"\"x\"\"\r\n" +
+          J("kanji=\"案\"\r\n"));
+  struct Case {
+    const char* key;
+    const char* want;
+  } cases[] = {
+      {"d", "dq"},           {"s", "sq"},       {"e", ""},          {"sp", "x"},
+      {"in", " a b "},       {"u", "\"open"},   {"m", "\"a\" b"},   {"mixed", "\"a'"},
+      {"one", "\""},         {"inner", "a\"b\""}, {"twice", "\"x\""}, {"kanji", "案"},
+  };
+  for (const auto& c : cases) {
+    int ret = -1;
+    EXPECT_EQ(Get("Q.INI", "Q", c.key, "d", 256, &ret), c.want) << c.key;
+    EXPECT_EQ(ret, static_cast<int>(cp932::ByteLength(c.want))) << c.key;
+  }
+  // The cut counts the value without its quotes.
+  EXPECT_EQ(Get("Q.INI", "Q", "d", "", 2), "d");
+}
+
+TEST_F(ProfileFiles, ValuesThatWouldNotReadBackAreQuoted) {
+  struct Case {
+    const char* value;
+    std::string stored;  // the line written
+  } cases[] = {
+      {"見積書", J("k=見積書")},          // reads back as it is: byte for byte as before
+      {"", "k="},
+      {"a \"b\" c", "k=a \"b\" c"},
+      {"\"open", "k=\"open"},
+      {"a'", "k=a'"},
+      {"\"案\"", J("k=\"\"案\"\"")},      // enclosing quotes
+      {"'x'", "k=\"'x'\""},
+      {"\"\"", "k=\"\"\"\""},
+      {" 案 ", J("k=\" 案 \"")},          // outer blanks
+      {"\tx", "k=\"\tx\""},
+      {"x ", "k=\"x \""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    Put("W.INI", "[S]\r\nk=old\r\n");
+    ASSERT_NE(profile::WriteHostProfileString("S", "k", c.value, Path("W.INI")), 0);
+    EXPECT_EQ(Show(Bytes("W.INI")), Show("[S]\r\n" + c.stored + "\r\n"));
+    EXPECT_EQ(Get("W.INI", "S", "k", "d"), c.value);
+    profile::ClearCache();
+    EXPECT_EQ(Get("W.INI", "S", "k", "d"), c.value);
+    // Writing the same value again changes nothing.
+    struct stat before, after;
+    ASSERT_EQ(stat(Path("W.INI").c_str(), &before), 0);
+    ASSERT_NE(profile::WriteHostProfileString("S", "k", c.value, Path("W.INI")), 0);
+    ASSERT_EQ(stat(Path("W.INI").c_str(), &after), 0);
+    EXPECT_EQ(before.st_ino, after.st_ino);
+  }
+}
+
+TEST_F(ProfileFiles, TheDefaultLosesItsTrailingBlanks) {
+  struct Case {
+    const char* def;
+    int size;
+    const char* want;
+  } cases[] = {
+      {"  既定  \t ", 256, "  既定"},  // leading blanks stay
+      {"a b ", 256, "a b"},
+      {"   ", 256, ""},
+      {"既定 ", 5, "既定"},            // the blank does not count against the size
+      {nullptr, 256, ""},
+  };
+  for (const auto& c : cases) {
+    int ret = -1;
+    EXPECT_EQ(Get("NOFILE.INI", "S", "k", c.def, c.size, &ret), c.want) << (c.def ? c.def : "null");
+    EXPECT_EQ(ret, static_cast<int>(cp932::ByteLength(c.want)));
+  }
+}
+
+TEST_F(ProfileFiles, ANullSectionListsTheSectionNames) {
+  Put("S.INI", J("; c\r\nk=before any section\r\n[A]\r\nx=1\r\n[ 表 ]\r\n[A]\r\ny=2\r\n[B\r\n[ツ]\r\n"));
+  // A \0 表 \0 A \0 ツ \0: 2 + 3 + 2 + 3 = 10 bytes.
+  const std::string full = std::string("A\0表\0A\0ツ\0", 2 + 4 + 2 + 4);
+  struct Case {
+    const char* key;  // ignored
+    int size;
+    std::string want;
+    int ret;
+  } cases[] = {
+      {nullptr, 256, full, 10},
+      {"x", 256, full, 10},
+      {nullptr, 11, full, 10},                          // fits with the final NUL
+      {nullptr, 10, std::string("A\0表\0A\0", 8), 7},  // size - 2 = 8 would split ツ
+      {nullptr, 5, std::string("A\0", 2), 2},           // size - 2 = 3 would split 表
+      {nullptr, 2, "", 0},
+  };
+  for (const auto& c : cases) {
+    int ret = -2;
+    std::string out;
+    ret = profile::GetHostProfileString(nullptr, c.key, "d", out, c.size, Path("S.INI"));
+    EXPECT_EQ(out, c.want) << c.size;
+    EXPECT_EQ(ret, c.ret) << c.size;
+  }
+  Put("NOSEC.INI", "k=1\r\n");
+  for (const char* file : {"NOSEC.INI", "NOFILE.INI"}) {
+    std::string out;
+    EXPECT_EQ(profile::GetHostProfileString(nullptr, nullptr, "none ", out, 256, Path(file)), 4) << file;
+    EXPECT_EQ(out, "none") << file;
+  }
+}
+
+TEST_F(ProfileFiles, LettersAfterASecondByteInTheLeadByteRangeFold) {
+  // 字 = 8E 9A: the second byte 9A lies in the lead-byte range.
+  Put("Z.INI", J("[字a]\r\n字a=1\r\n字b=2\r\n"));
+  for (int round = 0; round < 2; ++round) {  // the first lookup scans, the next ones use the index
+    SCOPED_TRACE(round);
+    profile::ClearCache();
+    EXPECT_EQ(Get("Z.INI", "字A", "字A"), "1");
+    EXPECT_EQ(Get("Z.INI", "字a", "字B"), "2");
+    EXPECT_EQ(Get("Z.INI", "字A", "字a"), "1");
+  }
+  ASSERT_NE(profile::WriteHostProfileString("字A", "字A", "3", Path("Z.INI")), 0);
+  EXPECT_EQ(Bytes("Z.INI"), J("[字a]\r\n字a=3\r\n字b=2\r\n"));
+}
+
+// Runs body as the unprivileged user nobody in a child process; its exit status, or
+// -1 when it could not run or did not exit.
+template <class Body>
+int AsNobody(Body body) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (getuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(100);
+    profile::ClearCache();
+    _exit(body());
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+TEST_F(ProfileFiles, OnlyAUserWhoMayWriteTheFileReplacesIt) {
+  // Permissions mean nothing to root: the checks run as nobody. Directories are
+  // open to everyone, so that only the file's own permissions decide.
+  ASSERT_EQ(getuid(), 0u) << "the test creates files of other users";
+  chmod(dir_.c_str(), 0755);
+  const std::string old = "[A]\r\nx=1\r\n";
+  struct Case {
+    const char* what;
+    uid_t owner;
+    mode_t mode;
+    bool batch;
+    bool written;
+  } cases[] = {
+      {"another user's file, read-only to us", 0, 0644, false, false},
+      {"the same in a batch", 0, 0644, true, false},
+      {"another user's file, writable to us", 0, 0666, false, true},
+      {"our own file", 65534, 0644, false, true},
+      {"our own file that we cannot read", 65534, 0200, false, false},
+      {"the same in a batch", 65534, 0200, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::create_directory(Path("U"));
+    chmod(Path("U").c_str(), 01777 & ~01000);  // world-writable, not sticky
+    Put("U/X.INI", old);
+    ASSERT_EQ(chown(Path("U/X.INI").c_str(), c.owner, c.owner), 0);
+    ASSERT_EQ(chmod(Path("U/X.INI").c_str(), c.mode), 0);
+    const std::string file = Path("U/X.INI");
+    int status = AsNobody([&] {
+      int ret;
+      if (c.batch) {
+        profile::WriteBatch batch;
+        ret = profile::WriteHostProfileString("A", "y", "2", file);
+        if (!batch.End()) ret = 0;
+      } else {
+        ret = profile::WriteHostProfileString("A", "y", "2", file);
+      }
+      return ret != 0 ? 1 : 0;
+    });
+    EXPECT_EQ(status, c.written ? 1 : 0);
+    struct stat st;
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    if (c.written) {
+      EXPECT_EQ(Bytes("U/X.INI"), "[A]\r\nx=1\r\ny=2\r\n");
+    } else {
+      EXPECT_EQ(Bytes("U/X.INI"), old);
+      EXPECT_EQ(st.st_uid, c.owner);  // the same file, not a replacement
+      EXPECT_EQ(st.st_mode & 07777, c.mode);
+    }
+    EXPECT_EQ(Entries("U"), std::vector<std::string>{"X.INI"});
+    fs::remove_all(Path("U"));
+  }
+}
+
+TEST_F(ProfileFiles, RootReplacingAFileKeepsItsOwnerAndGroup) {
+  ASSERT_EQ(getuid(), 0u) << "the test creates files of other users";
+  Put("O.INI", "[A]\r\nx=1\r\n");
+  ASSERT_EQ(chown(Path("O.INI").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chmod(Path("O.INI").c_str(), 0640), 0);
+  struct stat before;
+  ASSERT_EQ(stat(Path("O.INI").c_str(), &before), 0);
+  ASSERT_NE(profile::WriteHostProfileString("A", "x", "2", Path("O.INI")), 0);
+  struct stat after;
+  ASSERT_EQ(stat(Path("O.INI").c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino);  // replaced
+  EXPECT_EQ(after.st_uid, 65534u);
+  EXPECT_EQ(after.st_gid, 65534u);
+  EXPECT_EQ(after.st_mode & 07777, 0640u);
+}
+
+TEST_F(ProfileFiles, AFileSizeLimitFailsTheWriteInsteadOfEndingTheProgram) {
+  const std::string old = "[A]\r\nx=1\r\n";
+  Put("L.INI", old);
+  pid_t pid = fork();
+  if (pid == 0) {
+    machine::IgnoreFileSizeSignal();
+    rlimit small{};
+    getrlimit(RLIMIT_FSIZE, &small);
+    small.rlim_cur = 16;
+    setrlimit(RLIMIT_FSIZE, &small);
+    _exit(profile::WriteHostProfileString("A", "x", "a value longer than the limit", Path("L.INI")) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_FALSE(WIFSIGNALED(status)) << "killed by signal " << WTERMSIG(status);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);  // the write reported its failure
+  EXPECT_EQ(Bytes("L.INI"), old);
+  EXPECT_EQ(Entries(), std::vector<std::string>{"L.INI"});
 }
 
 // Every file below the machine directory with its contents.
