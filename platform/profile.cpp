@@ -37,6 +37,7 @@
 #include <string_view>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/cp932.h"
@@ -94,6 +95,29 @@ struct Section {
   std::unordered_map<std::string, size_t> index;  // upper-cased name -> first key line
   bool indexed = false;                            // index is built at the second lookup
   bool searched = false;                           // one lookup done by scanning
+  std::unordered_set<std::string> repeated;        // upper-cased names of more than one key (with index)
+};
+
+// Keys a batch added to a section since the bytes were last indexed: they follow the
+// section's key line anchor (the last key when the first of them was added), in order.
+struct Added {
+  std::string name, value;  // CP932, the value as stored
+};
+struct Group {
+  size_t anchor = 0;
+  std::vector<Added> keys;
+  std::unordered_map<std::string, size_t> index;  // upper-cased name -> position in keys
+};
+
+// A batch's edits of the indexed bytes, kept aside so that a write costs no rewrite
+// and no new index of the whole file: replaced and removed key lines, and added keys.
+// The bytes they stand for are made at once when the file is written (or when an edit
+// of another kind comes: a new or removed section, a removal among repeated keys).
+struct Overlay {
+  std::unordered_map<size_t, std::string> replaced;  // key line -> new value as stored
+  std::unordered_set<size_t> removed;                // key lines
+  std::unordered_map<size_t, Group> groups;          // section -> keys added to it
+  bool Empty() const { return replaced.empty() && removed.empty() && groups.empty(); }
 };
 
 struct Doc {
@@ -101,6 +125,7 @@ struct Doc {
   std::vector<Line> lines;
   std::vector<Section> sections;
   std::unordered_map<std::string, size_t> sectionIndex;  // upper-cased name -> first section
+  Overlay edits;
 
   std::string_view Text(size_t b, size_t e) const { return std::string_view(bytes).substr(b, e - b); }
   std::string_view Name(const Line& l) const { return Text(l.nameBegin, l.nameEnd); }
@@ -140,6 +165,7 @@ void Classify(std::string_view all, Line& ln) {
 
 // Indexes d.bytes anew (in the memory of the previous index).
 void Parse(Doc& d) {
+  d.edits = Overlay{};
   d.lines.clear();
   d.sections.clear();
   d.sectionIndex.clear();
@@ -188,12 +214,71 @@ const Line* FindKey(Doc& d, Section& s, std::string_view name) {
   }
   if (!s.indexed) {
     s.index.reserve(s.keys.size());
-    for (size_t k : s.keys) s.index.emplace(cp932::ToUpper(d.Name(d.lines[k])), k);  // first one wins
+    for (size_t k : s.keys) {
+      std::string upper = cp932::ToUpper(d.Name(d.lines[k]));
+      if (!s.index.emplace(upper, k).second) s.repeated.insert(std::move(upper));  // first one wins
+    }
     s.indexed = true;
   }
   auto it = s.index.find(cp932::ToUpper(name));
   return it == s.index.end() ? nullptr : &d.lines[it->second];
 }
+
+// ---- the edits of a batch, kept aside ----
+
+bool Removed(const Doc& d, size_t line) { return d.edits.removed.count(line) != 0; }
+
+size_t LineOf(const Doc& d, const Line* l) { return static_cast<size_t>(l - d.lines.data()); }
+
+// The value of the section's first key of that name, with the batch's edits.
+std::optional<std::string_view> FindValue(Doc& d, Section& s, std::string_view name) {
+  const Line* k = FindKey(d, s, name);
+  if (d.edits.Empty()) return k ? std::optional<std::string_view>(d.Value(*k)) : std::nullopt;
+  if (k && !Removed(d, LineOf(d, k))) {  // a removed key has no second of its name (see Apply)
+    auto r = d.edits.replaced.find(LineOf(d, k));
+    return r != d.edits.replaced.end() ? std::string_view(r->second) : d.Value(*k);
+  }
+  auto g = d.edits.groups.find(static_cast<size_t>(&s - d.sections.data()));
+  if (g == d.edits.groups.end()) return std::nullopt;
+  auto a = g->second.index.find(cp932::ToUpper(name));
+  if (a == g->second.index.end()) return std::nullopt;
+  return std::string_view(g->second.keys[a->second].value);
+}
+
+// The file's bytes with the batch's edits, as the same edits made one by one give them.
+std::string Materialize(const Doc& d) {
+  if (d.edits.Empty()) return d.bytes;
+  std::unordered_map<size_t, const Group*> at;
+  for (const auto& [section, g] : d.edits.groups)
+    if (!g.keys.empty()) at[g.anchor] = &g;
+  std::string out;
+  out.reserve(d.bytes.size() + d.bytes.size() / 8);
+  for (size_t i = 0; i < d.lines.size(); ++i) {
+    const Line& l = d.lines[i];
+    const bool removed = Removed(d, i);
+    if (!removed) {
+      auto r = d.edits.replaced.find(i);
+      if (r != d.edits.replaced.end()) {
+        out.append(d.Name(l)).append("=").append(r->second).append(d.Text(l.contentEnd, l.end));
+      } else {
+        out.append(d.Text(l.start, l.end));
+      }
+    }
+    auto g = at.find(i);
+    if (g == at.end()) continue;
+    if (!removed && !l.HasBreak()) out += "\r\n";
+    for (const Added& a : g->second->keys) out.append(a.name).append("=").append(a.value).append("\r\n");
+  }
+  return out;
+}
+
+// Makes the bytes of the batch's edits and indexes them.
+void Flatten(Doc& d) {
+  if (d.edits.Empty()) return;
+  d.bytes = Materialize(d);
+  Parse(d);
+}
+
 
 // ---- the cache ----
 
@@ -280,14 +365,73 @@ bool ReadAll(const std::string& path, std::string& bytes, struct stat& st) {
 
 bool Edit(Doc& d, const std::string& sec, const std::string* key, const std::string* value, std::string& out);
 
+// Applies one edit by rewriting the bytes. False when it changes nothing.
+bool EditBytes(Doc& d, const Change& c) {
+  Flatten(d);
+  std::string bytes;
+  if (!Edit(d, c.section, c.hasKey ? &c.key : nullptr, c.hasKey && c.hasValue ? &c.value : nullptr, bytes))
+    return false;
+  d.bytes.swap(bytes);
+  Parse(d);
+  return true;
+}
+
+// Applies one edit of a batch, kept aside where it is a change of a key in a section
+// that is there; otherwise by rewriting the bytes. The result is the one Edit gives.
+// False when it changes nothing.
+bool Apply(Doc& d, const Change& c) {
+  Section* s = c.hasKey ? FindSection(d, c.section) : nullptr;
+  if (!s) return c.hasKey && !c.hasValue ? false : EditBytes(d, c);
+  FindKey(d, *s, c.key);
+  const Line* k = FindKey(d, *s, c.key);  // the second lookup builds the index (and the repeated names)
+  const std::string upper = cp932::ToUpper(c.key);
+  Overlay& ov = d.edits;
+  if (k && !Removed(d, LineOf(d, k))) {
+    const size_t line = LineOf(d, k);
+    if (!c.hasValue) {
+      if (s->repeated.count(upper)) return EditBytes(d, c);  // the next key of the name would show
+      ov.replaced.erase(line);
+      ov.removed.insert(line);
+      return true;
+    }
+    auto r = ov.replaced.find(line);
+    if (r != ov.replaced.end() ? r->second == c.value
+                               : d.Text(k->start, k->contentEnd) == std::string(d.Name(*k)) + "=" + c.value)
+      return false;
+    ov.replaced[line] = c.value;
+    return true;
+  }
+  const size_t section = static_cast<size_t>(s - d.sections.data());
+  Group& g = ov.groups[section];
+  auto a = g.index.find(upper);
+  if (a != g.index.end()) {
+    if (c.hasValue) {
+      if (g.keys[a->second].value == c.value) return false;
+      g.keys[a->second].value = c.value;
+      return true;
+    }
+    g.keys.erase(g.keys.begin() + static_cast<std::ptrdiff_t>(a->second));
+    g.index.clear();
+    for (size_t i = 0; i < g.keys.size(); ++i) g.index.emplace(cp932::ToUpper(g.keys[i].name), i);
+    return true;
+  }
+  if (!c.hasValue) return false;
+  if (g.keys.empty()) {  // new keys follow the section's last key, or its header
+    g.anchor = s->header;
+    for (auto it = s->keys.rbegin(); it != s->keys.rend(); ++it)
+      if (!Removed(d, *it)) {
+        g.anchor = *it;
+        break;
+      }
+  }
+  g.index.emplace(upper, g.keys.size());
+  g.keys.push_back(Added{c.key, c.value});
+  return true;
+}
+
 // Applies recorded edits to a parsed file.
 void Replay(Doc& d, const std::vector<Change>& changes) {
-  std::string bytes;
-  for (const Change& c : changes) {
-    if (!Edit(d, c.section, c.hasKey ? &c.key : nullptr, c.hasKey && c.hasValue ? &c.value : nullptr, bytes)) continue;
-    d.bytes.swap(bytes);
-    Parse(d);
-  }
+  for (const Change& c : changes) Apply(d, c);
 }
 
 const Pending* PendingFor(const std::string& path) {
@@ -430,10 +574,26 @@ class NameList {
   std::string list_;
 };
 
+// The section's keys (with the batch's edits); -1 when it has none.
 int CopyKeyList(const Doc& d, const Section& s, int size, std::string& out) {
   NameList list;
-  for (size_t k : s.keys) list.Add(d.Name(d.lines[k]));
-  return list.CopyTo(size, out);
+  bool any = false;
+  auto g = d.edits.groups.find(static_cast<size_t>(&s - d.sections.data()));
+  const Group* added = g != d.edits.groups.end() && !g->second.keys.empty() ? &g->second : nullptr;
+  auto addedAfter = [&](size_t line) {
+    if (!added || added->anchor != line) return;
+    for (const Added& a : added->keys) list.Add(a.name);
+    any = true;
+  };
+  addedAfter(s.header);
+  for (size_t k : s.keys) {
+    if (!Removed(d, k)) {
+      list.Add(d.Name(d.lines[k]));
+      any = true;
+    }
+    addedAfter(k);
+  }
+  return any ? list.CopyTo(size, out) : -1;
 }
 
 // The section names in file order (a name that heads two sections is listed twice).
@@ -663,11 +823,12 @@ bool FlushFile(const std::string& path, bool final) {
       auto cached = gCache.find(path);
       if (cached != gCache.end() && cached->second.edited && cached->second.disk == bytes &&
           (readable ? SameStamp(st, cached->second) : cached->second.absent)) {
-        d.bytes = cached->second.doc.bytes;  // the cached file already is the disk's bytes with the edits
+        d.bytes = Materialize(cached->second.doc);  // the cached file already is the disk's bytes with the edits
       } else {
         d.bytes = bytes;
         Parse(d);
         Replay(d, p.changes);
+        d.bytes = Materialize(d);
       }
       struct stat written;
       if (d.bytes == bytes && readable) {
@@ -768,9 +929,10 @@ int GetString(const char* section, const char* key, const char* def, std::string
   Doc* d = Load(hostFile, nullptr, known);
   Section* s = d ? FindSection(*d, sec) : nullptr;
   if (s && key) {
-    if (const Line* k = FindKey(*d, *s, name)) return CopyValue(d->Value(*k), size, out);
-  } else if (s && !s->keys.empty()) {
-    return CopyKeyList(*d, *s, size, out);
+    if (std::optional<std::string_view> v = FindValue(*d, *s, name)) return CopyValue(*v, size, out);
+  } else if (s) {
+    int n = CopyKeyList(*d, *s, size, out);
+    if (n >= 0) return n;
   }
   return CopyDefault(def, size, out);
 }
@@ -820,8 +982,7 @@ int WriteHostProfileString(const char* section, const char* key, const char* val
   if (!d && !missing) return batch ? BatchFailure() : 0;  // there but unreadable: never overwrite what we cannot keep
   if (!d) d = &empty;
 
-  std::string bytes;
-  if (!Edit(*d, sec, key ? &name : nullptr, key && value ? &val : nullptr, bytes)) return 1;
+  Change change{sec, name, val, key != nullptr, key && value};
   if (batch) {
     Entry& e = gCache[hostFile];  // Load has just cached it (or made it for a new file)
     if (d == &empty) {
@@ -829,19 +990,27 @@ int WriteHostProfileString(const char* section, const char* key, const char* val
       e.absent = true;
       d = &e.doc;
     }
-    if (!e.edited) e.disk = e.doc.bytes;
+    if (!e.edited) e.disk = e.doc.bytes;  // the disk's bytes: the doc has no edits yet
+    if (!Apply(e.doc, change)) {
+      if (!PendingFor(hostFile)) {
+        e.disk.clear();
+        e.edited = false;
+      }
+      return 1;
+    }
     e.edited = true;
-    e.doc.bytes.swap(bytes);
-    Parse(e.doc);
     Pending& p = gPending[hostFile];
     if (p.changes.empty()) p.oldest = Clock::now();
     p.target = target;
-    p.changes.push_back(Change{sec, name, val, key != nullptr, key && value});
+    p.changes.push_back(std::move(change));
     FlushDue();
     if (TakeFailure()) return 0;
     gBatch.wake.notify_all();
     return 1;
   }
+  Flatten(*d);
+  std::string bytes;
+  if (!Edit(*d, sec, key ? &name : nullptr, key && value ? &val : nullptr, bytes)) return 1;
   struct stat written;
   if (!ReplaceFile(target, bytes, written)) {
     gCache.erase(hostFile);

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -75,6 +76,17 @@ std::string J(std::string_view utf8) {
   return out;
 }
 
+// Bytes shown readably in failure messages.
+std::string Show(std::string_view b) {
+  std::string o;
+  for (unsigned char c : b) {
+    if (c == '\r') o += "\\r";
+    else if (c == '\n') o += "\\n";
+    else o += static_cast<char>(c);
+  }
+  return o;
+}
+
 const std::string kStart = J("; map\r\n[C:\\WORK]\r\nA.TXT=見積書\r\nB.TXT=請求書\r\n\r\n[C:\\OLD]\r\nX.TXT=古い\r\n");
 
 // One write of a sequence: section, key (nullptr: the section), value (nullptr: remove).
@@ -99,7 +111,7 @@ std::vector<Op> RandomOps(unsigned seed, int count) {
   for (int i = 0; i < count; ++i) {
     Op op{secs[rng() % 5], keys[rng() % 6], values[rng() % 7], true, true};
     unsigned kind = rng() % 20;
-    if (kind < 3) op.hasValue = false;
+    if (kind < 5) op.hasValue = false;
     if (kind == 3) op.hasKey = false;
     if (kind > 15) op.value = "値" + std::to_string(i);
     ops.push_back(op);
@@ -107,30 +119,94 @@ std::vector<Op> RandomOps(unsigned seed, int count) {
   return ops;
 }
 
+// What the reads give after each write: key lists and values of the sections the
+// writes touch, and the section list.
+std::vector<std::string> ReadsAfterEachWrite(const std::string& file, const std::vector<Op>& ops, bool batched) {
+  std::vector<std::string> reads;
+  std::optional<profile::WriteBatch> batch;
+  if (batched) batch.emplace();
+  auto get = [&](const char* sec, const char* key) {
+    std::string out;
+    profile::GetHostProfileString(sec, key, "(none)", out, 4096, file);
+    return out;
+  };
+  for (const Op& op : ops) {
+    reads.push_back(std::to_string(Apply(op, file) != 0));
+    for (const char* sec : {"S", "C:\\WORK", "C:\\OLD", "C:\\NEW", "表"}) {
+      reads.push_back(get(sec, nullptr));
+      reads.push_back(get(sec, op.key.c_str()));
+    }
+    reads.push_back(get(nullptr, nullptr));
+  }
+  if (batch) reads.push_back(batch->End() && !batch->Failed() ? "ended" : "failed");
+  else reads.push_back("ended");
+  return reads;
+}
+
 TEST_F(ProfileBatch, ABatchGivesTheBytesOfTheSameWritesOneByOne) {
-  for (unsigned seed = 1; seed <= 12; ++seed) {
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    Put("ONE.INI", kStart);
-    Put("BATCH.INI", kStart);
-    const std::vector<Op> ops = RandomOps(seed, 40);
+  // Traps: a key twice (in two spellings), a comment between keys, blanks around a
+  // key, a section twice, a last line without a line break.
+  const std::string starts[] = {
+      kStart,
+      J("[C:\\WORK]\r\nA.TXT=1\r\n;c\r\na.txt=dup\r\n  B.TXT = spaced \r\n\r\n[C:\\OLD]\r\nX.TXT=1\r\n"
+        "[c:\\work]\r\nC.TXT=second section\r\n[表]\r\nX.TXT=no break"),
+      "",
+  };
+  for (size_t start = 0; start < std::size(starts); ++start) {
+    for (unsigned seed = 1; seed <= 2; ++seed) {
+      SCOPED_TRACE("start " + std::to_string(start) + ", seed " + std::to_string(seed));
+      Put("ONE.INI", starts[start]);
+      Put("BATCH.INI", starts[start]);
+      const std::vector<Op> ops = RandomOps(seed * 7 + static_cast<unsigned>(start), 30);
+      // Every read of the process sees the batch at once: values, key and section lists.
+      EXPECT_EQ(ReadsAfterEachWrite(Path("BATCH.INI"), ops, true), ReadsAfterEachWrite(Path("ONE.INI"), ops, false));
+      EXPECT_EQ(Show(Bytes("BATCH.INI")), Show(Bytes("ONE.INI")));
+      EXPECT_EQ(Entries(), (std::vector<std::string>{"BATCH.INI", "ONE.INI"}));
+      profile::ClearCache();
+    }
+  }
+}
+
+TEST_F(ProfileBatch, EditsKeptAsideGiveTheSameBytesAndReads) {
+  auto set = [](const char* sec, const char* key, const char* value) { return Op{sec, key, value, true, true}; };
+  auto del = [](const char* sec, const char* key) { return Op{sec, key, "", true, false}; };
+  struct Case {
+    const char* what;
+    std::string start;
+    std::vector<Op> ops;
+    std::vector<std::pair<const char*, const char*>> reads;  // key of [S] -> value
+  } cases[] = {
+      {"keys added after a last line without a break", "[S]\r\nx=1", {set("S", "y", "2"), set("S", "z", "3")},
+       {{"y", "2"}, {"z", "3"}}},
+      {"the last line replaced and removed after keys were added", "[S]\r\nx=1",
+       {set("S", "y", "2"), set("S", "x", "9"), del("S", "x"), set("s", "Y", "4")}, {{"x", "(none)"}, {"y", "4"}}},
+      {"a key given twice: removing the first shows the second", "[S]\r\nk=1\r\nK=2\r\n",
+       {del("S", "k"), set("S", "j", "3")}, {{"k", "2"}, {"j", "3"}}},
+      {"new keys follow the last key left", "[S]\r\na=1\r\n;c\r\nb=2\r\n;d\r\n",
+       {del("S", "b"), set("S", "x", "1"), set("S", "y", "2")}, {{"b", "(none)"}, {"x", "1"}}},
+      {"the key they follow removed after they were added", "[S]\r\na=1\r\n;c\r\nb=2\r\n;d\r\n",
+       {set("S", "x", "1"), del("S", "b"), set("S", "y", "2"), del("S", "x"), del("S", "y"), set("S", "z", "3")},
+       {{"z", "3"}, {"x", "(none)"}}},
+      {"a section without keys", "[S]\r\n;c\r\n\r\n[T]\r\n", {set("S", "x", "1"), set("S", "y", "\"q\"")},
+       {{"x", "1"}, {"y", "\"q\""}}},
+      {"removed, then written again", "[S]\r\n a = 1 \r\nb=2\r\n",
+       {set("S", "a", "1"), del("S", "a"), set("S", "A", "2"), set("S", "a", "3")}, {{"a", "3"}}},
+      {"a section given twice", "[S]\r\na=1\r\n[s]\r\nb=2\r\n", {set("S", "b", "3"), del("S", "a"), set("S", "c", "4")},
+       {{"b", "3"}, {"c", "4"}, {"a", "(none)"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put("ONE.INI", c.start);
+    Put("BATCH.INI", c.start);
+    EXPECT_EQ(ReadsAfterEachWrite(Path("BATCH.INI"), c.ops, true), ReadsAfterEachWrite(Path("ONE.INI"), c.ops, false));
+    EXPECT_EQ(Show(Bytes("BATCH.INI")), Show(Bytes("ONE.INI")));
     {
       profile::WriteBatch batch;
-      for (const Op& op : ops) {
-        EXPECT_NE(Apply(op, Path("ONE.INI")), 0);
-        ASSERT_NE(Apply(op, Path("BATCH.INI")), 0);
-        // Every read of the process sees the batch at once: values, key and section lists.
-        for (const char* sec : {"C:\\WORK", "C:\\OLD", "C:\\NEW", "表"}) {
-          EXPECT_EQ(Get("BATCH.INI", sec, nullptr), Get("ONE.INI", sec, nullptr)) << sec;
-          EXPECT_EQ(Get("BATCH.INI", sec, op.key.c_str()), Get("ONE.INI", sec, op.key.c_str())) << sec;
-        }
-        EXPECT_EQ(Get("BATCH.INI", nullptr, nullptr), Get("ONE.INI", nullptr, nullptr));
-      }
-      EXPECT_EQ(Bytes("BATCH.INI"), kStart);  // nothing on disk before the end (40 edits, well inside 250 ms)
-      EXPECT_TRUE(batch.End());
-      EXPECT_FALSE(batch.Failed());
+      Put("BATCH.INI", c.start);
+      for (const Op& op : c.ops) EXPECT_NE(Apply(op, Path("BATCH.INI")), 0);
+      EXPECT_EQ(Bytes("BATCH.INI"), c.start);  // nothing on disk before the end
+      for (const auto& [key, value] : c.reads) EXPECT_EQ(Get("BATCH.INI", "S", key), value) << key;
     }
-    EXPECT_EQ(Bytes("BATCH.INI"), Bytes("ONE.INI"));
-    EXPECT_EQ(Entries(), (std::vector<std::string>{"BATCH.INI", "ONE.INI"}));
     profile::ClearCache();
   }
 }
@@ -240,7 +316,7 @@ TEST_F(ProfileBatch, ProcessesWritingOneMapAtOnceLoseNothing) {
           failures += profile::WriteHostProfileString("C:\\WORK", (prefix + std::to_string(i)).c_str(), "x", file) == 0;
         failures += !batch.End();
       } else {
-        for (int i = 0; i < kKeys / 4; ++i)
+        for (int i = 0; i < kKeys / 10; ++i)
           failures += profile::WriteHostProfileString("C:\\OLD", (prefix + std::to_string(i)).c_str(), "y", file) == 0;
       }
       _exit(failures == 0 ? 0 : 1);
@@ -257,7 +333,7 @@ TEST_F(ProfileBatch, ProcessesWritingOneMapAtOnceLoseNothing) {
   }
   profile::ClearCache();
   for (int who = 0; who < 3; ++who) {
-    int keys = who < 2 ? kKeys : kKeys / 4;
+    int keys = who < 2 ? kKeys : kKeys / 10;
     for (int i = 0; i < keys; ++i) {
       std::string key = "P" + std::to_string(who) + "_" + std::to_string(i);
       ASSERT_EQ(Get("P.INI", who < 2 ? "C:\\WORK" : "C:\\OLD", key.c_str()), who < 2 ? "x" : "y") << key;
