@@ -1,5 +1,7 @@
 // One profile read in a section of 10 000 keys: from the cache when the file is
-// unchanged, and after another program changed the file.
+// unchanged, and after another program changed the file. And 1 000 long names written
+// one by one (each an fsynced rewrite of the map) against the same writes inside one
+// write batch.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +12,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "platform/cp932.h"
@@ -99,6 +102,44 @@ void BM_ReadAfterChange(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ReadAfterChange)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+
+// 1 000 long names written into a map that already holds range(1) names, outside a
+// batch (range(0) == 0: one replace per write) or inside one (range(0) == 1).
+void BM_WriteLongNames(benchmark::State& state) {
+  const bool batched = state.range(0) != 0;
+  IniFile ini(0, static_cast<int>(state.range(1)));
+  std::string longName;
+  cp932::FromUtf8("長い名前の付いた見積書 1995年度 第", longName);
+  std::string name;
+  cp932::ToUtf8(longName, name);
+  constexpr int kNames = 1000;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ini.Write(ini.Text());
+    ini.SetMtime(time(nullptr) - 60);  // an old file: its stamp alone proves it unchanged
+    profile::ClearCache();
+    state.ResumeTiming();
+    std::optional<profile::WriteBatch> batch;
+    if (batched) batch.emplace();
+    for (int i = 0; i < kNames; ++i) {
+      std::string key = "FILE" + std::to_string(i) + ".TXT";
+      std::string value = name + std::to_string(i) + "版";
+      if (profile::WriteHostProfileString("C:\\DEST", key.c_str(), value.c_str(), ini.Path()) == 0)
+        state.SkipWithError("write failed");
+    }
+    if (batch && !batch->End()) state.SkipWithError("batch failed");
+  }
+  state.counters["writes"] = benchmark::Counter(kNames, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_WriteLongNames)
+    ->ArgNames({"batch", "map"})
+    ->Args({0, 1000})
+    ->Args({1, 1000})
+    ->Args({1, 20000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 }  // namespace
 

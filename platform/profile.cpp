@@ -477,8 +477,11 @@ struct Known {
 // edits of a batch applied. nullptr when it cannot be read (or is not there and no
 // edit for it is pending); *missing then tells whether it does not exist at all.
 // known, when given, is the file's status taken a moment ago (a symbolic link's own
-// status is no use for the check: the file is looked at then).
-Doc* Load(const std::string& path, bool* missing = nullptr, const Known* known = nullptr) {
+// status is no use for the check: the file is looked at then). trustStamp takes an
+// unchanged stamp as proof even while it is young: for a batch's writes, which are
+// replayed onto the bytes on disk when the file is written, so they need no check of
+// the bytes (reads still make it).
+Doc* Load(const std::string& path, bool* missing = nullptr, const Known* known = nullptr, bool trustStamp = false) {
   if (missing) *missing = false;
   struct stat st;
   if (known && known->st && S_ISLNK(known->st->st_mode)) known = nullptr;
@@ -498,7 +501,7 @@ Doc* Load(const std::string& path, bool* missing = nullptr, const Known* known =
   auto it = gCache.find(path);
   if (it != gCache.end() && SameStamp(st, it->second)) {
     Entry& e = it->second;
-    if (!e.racy) return &e.doc;
+    if (!e.racy || trustStamp) return &e.doc;
     std::string bytes;
     struct stat now;
     if (!ReadAll(path, bytes, now)) {
@@ -977,7 +980,7 @@ int WriteHostProfileString(const char* section, const char* key, const char* val
   std::optional<DirLock> dirLock;  // a single write reads and replaces under the lock
   if (!batch) dirLock.emplace(target);
   bool missing = false;
-  Doc* d = Load(hostFile, &missing);
+  Doc* d = Load(hostFile, &missing, nullptr, batch);
   Doc empty;
   if (!d && !missing) return batch ? BatchFailure() : 0;  // there but unreadable: never overwrite what we cannot keep
   if (!d) d = &empty;
