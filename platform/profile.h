@@ -75,18 +75,26 @@ void ClearCache();
 // most the edits of the last 250 ms and never damages the file. Outside a batch a
 // write is written through at once, under the same lock.
 //
-// Failures are reported once per batch, the way a single write reports them: the
-// first write of the batch that fails (refused, or during which a replace of due
-// edits failed, here or in the writer thread) returns 0, so that a caller that shows
-// "データの書き込みに失敗しました" on 0 shows it once; later failing writes of the batch
-// return non-zero. End() returns false when a failure has not been reported yet (the
-// final replace failed): the caller shows its message then. Failed() tells whether any
-// replace or write failed while the batch was open, reported or not. A failed replace
-// leaves the file on disk as it was; its edits are tried again at the next deadline,
-// and dropped when the outermost batch ends (the cache then shows the file on disk).
+// Failures are reported once per batch, the way a single write reports them (by a
+// return of 0, on which the caller shows its message, e.g. names::WriteProfileEntry's
+// "データの書き込みに失敗しました"):
+// - a write with arguments that cannot be written returns 0 every time, as outside;
+// - of all other failures (the file may not be written or cannot be read, or a replace
+//   of due edits failed, in this write or in the writer thread since the last write)
+//   only the first of the outermost batch is reported: that write returns 0, and every
+//   later failing write returns non-zero. A write that returns 0 for a failed replace
+//   has still recorded its own edit;
+// - End() returns false when a failure has not been reported yet (typically: the final
+//   replace failed); the caller shows its message then. After a report by a write,
+//   End() returns true even if its own replace fails too;
+// - Failed() tells whether anything failed while this batch was open, reported or not.
+// A failed replace leaves the file on disk as it was; its edits stay pending and are
+// tried again at the next deadline, and are dropped when the outermost batch ends
+// without having written them (reads then show the file as it is on disk).
 //
-// Batches nest: each End() writes every pending edit; the writing mode ends with the
-// outermost batch, and a failure is reported once for the outermost batch.
+// Batches nest: each End() (and destructor) writes every pending edit of the process;
+// batched writing ends with the outermost batch. Open and end a batch in one thread;
+// reads and writes may come from any thread.
 //
 // Use:
 //   profile::WriteBatch batch;
