@@ -22,35 +22,17 @@
 
 #include "platform/cp932.h"
 #include "platform/profile.h"
+#include "tests/platform/ProfileDir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class ProfileBatch : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const char* tmp = getenv("TMPDIR");
-    std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/profile-batch-XXXXXX";
-    ASSERT_NE(mkdtemp(templ.data()), nullptr);
-    dir_ = templ;
-    profile::ClearCache();
-  }
-  void TearDown() override {
-    chmod(dir_.c_str(), 0700);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-    profile::ClearCache();
-  }
+using profiletest::J;
+using profiletest::Show;
 
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-  void Put(const std::string& name, std::string_view bytes) const {
-    std::ofstream(Path(name), std::ios::binary | std::ios::trunc).write(bytes.data(), bytes.size());
-  }
-  std::string Bytes(const std::string& name) const {
-    std::ifstream in(Path(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+class ProfileBatch : public profiletest::ProfileDir {
+ protected:
   std::string Get(const std::string& name, const char* sec, const char* key, int size = 4096) const {
     std::string out;
     profile::GetHostProfileString(sec, key, "(none)", out, size, Path(name));
@@ -59,33 +41,7 @@ class ProfileBatch : public ::testing::Test {
   int Write(const std::string& name, const char* sec, const char* key, const char* value) const {
     return profile::WriteHostProfileString(sec, key, value, Path(name));
   }
-  std::vector<std::string> Entries() const {
-    std::vector<std::string> names;
-    for (auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  std::string dir_;
 };
-
-// CP932 bytes of a UTF-8 text.
-std::string J(std::string_view utf8) {
-  std::string out;
-  EXPECT_TRUE(cp932::FromUtf8(utf8, out)) << utf8;
-  return out;
-}
-
-// Bytes shown readably in failure messages.
-std::string Show(std::string_view b) {
-  std::string o;
-  for (unsigned char c : b) {
-    if (c == '\r') o += "\\r";
-    else if (c == '\n') o += "\\n";
-    else o += static_cast<char>(c);
-  }
-  return o;
-}
 
 const std::string kStart = J("; map\r\n[C:\\WORK]\r\nA.TXT=見積書\r\nB.TXT=請求書\r\n\r\n[C:\\OLD]\r\nX.TXT=古い\r\n");
 
