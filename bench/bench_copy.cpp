@@ -34,6 +34,7 @@
 #include "platform/dosfs.h"
 #include "platform/profile.h"
 #include "tests/support/TestMachine.h"
+#include "tests/support/Must.h"
 
 extern char** environ;
 
@@ -168,7 +169,7 @@ void BM_CopyOneFile1000SmallSteps(benchmark::State& state) {
       const std::string source = "C:\\SMALL\\" + n, target = "C:\\DEST\\" + n;
       std::string display;
       exists += Seconds([&] { names::FileExists(target); });
-      copy += Seconds([&] { dosfs::CopyFile(source, target); });
+      copy += Seconds([&] { Must(dosfs::CopyFile(source, target), "dosfs::CopyFile"); });
       lookup += Seconds([&] { names::LookupLongName("C:\\SMALL", n, display); });
       store += Seconds([&] { names::SetLongName("C:\\DEST", n, display); });
     }

@@ -20,6 +20,7 @@
 
 #include "platform/dosfs.h"
 #include "tests/support/TestMachine.h"
+#include "tests/support/Must.h"
 
 extern char** environ;
 
@@ -39,8 +40,8 @@ struct Fixture {
   std::vector<std::string> names;  // 8.3 names, as listed
 
   Fixture() {
-    dosfs::MakeDirectory(kDir);
-    dosfs::ToHost(kDir, hostDir);
+    Must(dosfs::MakeDirectory(kDir), "dosfs::MakeDirectory");
+    Must(dosfs::ToHost(kDir, hostDir), "dosfs::ToHost");
     for (int i = 0; i < kFiles; ++i) {
       char name[64];
       if (i % 2 == 0)
@@ -55,7 +56,7 @@ struct Fixture {
     // is read anew at every call.
     Age(hostDir);
     std::vector<dosfs::Entry> entries;
-    dosfs::ListDirectory(kDir, entries);
+    Must(dosfs::ListDirectory(kDir, entries), "dosfs::ListDirectory");
     for (const auto& e : entries) names.push_back(e.name);
   }
 };
@@ -91,7 +92,7 @@ BENCHMARK(BM_LsLong)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_ListDirectory(benchmark::State& state) {
   Machine();
   std::vector<dosfs::Entry> entries;
-  for (auto _ : state) dosfs::ListDirectory(kDir, entries);
+  for (auto _ : state) benchmark::DoNotOptimize(dosfs::ListDirectory(kDir, entries));
   if (entries.size() != kFiles) state.SkipWithError("wrong number of entries");
 }
 BENCHMARK(BM_ListDirectory)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -101,7 +102,7 @@ void BM_ListDirectoryCold(benchmark::State& state) {
   std::vector<dosfs::Entry> entries;
   for (auto _ : state) {
     dosfs::ClearCache();
-    dosfs::ListDirectory(kDir, entries);
+    Must(dosfs::ListDirectory(kDir, entries), "dosfs::ListDirectory");
   }
   if (entries.size() != kFiles) state.SkipWithError("wrong number of entries");
 }
@@ -110,8 +111,8 @@ BENCHMARK(BM_ListDirectoryCold)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_FileListingRefresh(benchmark::State& state) {
   Machine();
   dosfs::FileListing files;
-  files.SetPath(kDir);
-  for (auto _ : state) files.Refresh();
+  Must(files.SetPath(kDir), "files.SetPath");
+  for (auto _ : state) benchmark::DoNotOptimize(files.Refresh());
   if (files.ListCount() != kFiles) state.SkipWithError("wrong number of files");
 }
 BENCHMARK(BM_FileListingRefresh)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -122,7 +123,7 @@ void BM_GetAttrOfEveryFile(benchmark::State& state) {
   std::string prefix = std::string(kDir) + "\\";
   int attr = 0;
   for (auto _ : state)
-    for (const auto& n : f.names) dosfs::GetAttr(prefix + n, attr);
+    for (const auto& n : f.names) benchmark::DoNotOptimize(dosfs::GetAttr(prefix + n, attr));
 }
 BENCHMARK(BM_GetAttrOfEveryFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -157,7 +158,7 @@ void BM_StatEveryFile(benchmark::State& state) {
   std::vector<std::string> hosts;
   for (const auto& n : f.names) {
     std::string h;
-    dosfs::ToHost(std::string(kDir) + "\\" + n, h);
+    Must(dosfs::ToHost(std::string(kDir) + "\\" + n, h), "dosfs::ToHost");
     hosts.push_back(h);
   }
   struct stat st;
@@ -190,7 +191,7 @@ struct BigFile {
   std::string host;
   BigFile() {
     Machine();
-    dosfs::ToHost("C:\\BIG.DAT", host);
+    Must(dosfs::ToHost("C:\\BIG.DAT", host), "dosfs::ToHost");
     int fd = open(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     std::vector<char> block(1 << 20);
     for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 31);
@@ -212,7 +213,7 @@ BigFile& Big() {
 void BM_CopyFile1GiBAgainstCp(benchmark::State& state) {
   BigFile& b = Big();
   std::string target, cpTarget = b.host + ".cp";
-  dosfs::ToHost("C:\\COPY.DAT", target);
+  Must(dosfs::ToHost("C:\\COPY.DAT", target), "dosfs::ToHost");
   auto ours = [&] {
     auto t0 = std::chrono::steady_clock::now();
     if (dosfs::CopyFile("C:\\BIG.DAT", "C:\\COPY.DAT") != 0) state.SkipWithError("copy failed");

@@ -30,6 +30,7 @@
 #include "tests/ui/QtApp.h"
 #include "ui/msgbox.h"
 #include "ui/odlistbox.h"
+#include "tests/support/Must.h"
 
 namespace {
 
@@ -46,9 +47,9 @@ struct Fixture {
     testui::EnsureApp();
     ui::InstallHandlers();
     names::SetSettingsFile(kSettings);
-    dosfs::MakeDirectory(kDir);
+    Must(dosfs::MakeDirectory(kDir), "dosfs::MakeDirectory");
     std::string hostDir, hostIni;
-    dosfs::ToHost(kDir, hostDir);
+    Must(dosfs::ToHost(kDir, hostDir), "dosfs::ToHost");
     std::string ini = "[Folvane]\r\n[C:\\BENCH]\r\n";
     static const char* exts[] = {"TXT", "DOC", "BMP", "EXE", "DAT", "HLP", "WAV", "LZH"};
     for (int i = 0; i < kFiles; ++i) {
@@ -57,7 +58,7 @@ struct Fixture {
       std::ofstream(hostDir + "/" + name, std::ios::binary) << name;
       ini += std::string(name) + "=" + cp932::FromUtf8Lossy("長い名前の書類その" + std::to_string(i)) + "\r\n";
     }
-    dosfs::ToHost(kSettings, hostIni);
+    Must(dosfs::ToHost(kSettings, hostIni), "dosfs::ToHost");
     std::ofstream(hostIni, std::ios::binary) << ini;
     struct timespec times[2] = {{time(nullptr) - 60, 0}, {time(nullptr) - 60, 0}};
     utimensat(AT_FDCWD, hostIni.c_str(), times, 0);

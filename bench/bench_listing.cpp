@@ -23,6 +23,7 @@
 #include "platform/shell.h"
 #include "platform/winapi.h"
 #include "tests/support/TestMachine.h"
+#include "tests/support/Must.h"
 
 extern char** environ;
 
@@ -46,9 +47,9 @@ struct Fixture {
   std::string hostDir;
 
   Fixture() {
-    if (!dosfs::DirectoryExists("C:\\FOLVANE")) dosfs::MakeDirectory("C:\\FOLVANE");
-    dosfs::MakeDirectory(kDir);
-    dosfs::ToHost(kDir, hostDir);
+    if (!dosfs::DirectoryExists("C:\\FOLVANE")) Must(dosfs::MakeDirectory("C:\\FOLVANE"), "dosfs::MakeDirectory");
+    Must(dosfs::MakeDirectory(kDir), "dosfs::MakeDirectory");
+    Must(dosfs::ToHost(kDir, hostDir), "dosfs::ToHost");
     names::SetSettingsFile(kSettings);
     for (const char* ext : {"txt", "doc", "bmp", "hlp", "wav"})
       profile::WriteProfileString("Extensions", ext, "notepad.exe ^.txt");
@@ -63,12 +64,12 @@ struct Fixture {
       ini += name + "=" + cp932::FromUtf8Lossy("長い名前の書類その" + std::to_string(i)) + "\r\n";
     }
     std::string hostIni, hostWinIni;
-    dosfs::ToHost(kSettings, hostIni);
+    Must(dosfs::ToHost(kSettings, hostIni), "dosfs::ToHost");
     std::ofstream(hostIni, std::ios::binary) << ini;
     // A profile file written in the last moments is compared with its cached copy at
     // every read (its time stamp cannot yet tell a later change apart); the files are
     // dated back as if written a while before the reads.
-    dosfs::ToHost("C:\\WINDOWS\\WIN.INI", hostWinIni);
+    Must(dosfs::ToHost("C:\\WINDOWS\\WIN.INI", hostWinIni), "dosfs::ToHost");
     Age(hostIni);
     Age(hostWinIni);
   }
@@ -128,7 +129,7 @@ void BM_ReadFileListAfterWrite(benchmark::State& state) {
     filewin::ReadFileList(kDir, {1, 1, 1, 1, 1, 1}, 0, 13, list);
   }
   std::string hostIni;
-  dosfs::ToHost(kSettings, hostIni);
+  Must(dosfs::ToHost(kSettings, hostIni), "dosfs::ToHost");
   Fixture::Age(hostIni);
 }
 BENCHMARK(BM_ReadFileListAfterWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
@@ -161,7 +162,7 @@ void BM_FileListing(benchmark::State& state) {
     dosfs::FileListing files;
     files.SetShowHidden(true);
     files.SetShowSystem(true);
-    files.SetPath(kDir);
+    Must(files.SetPath(kDir), "files.SetPath");
     benchmark::DoNotOptimize(files.ListCount());
   }
 }

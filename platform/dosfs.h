@@ -28,7 +28,7 @@ struct DosPath {
   std::vector<std::string> parts;
   std::string ToString() const;  // "C:\WORK\DOCS", the root as "C:\"
 };
-int ParsePath(std::string_view dos, DosPath& out);
+[[nodiscard]] int ParsePath(std::string_view dos, DosPath& out);
 
 // Normalised DOS path text (upper-case drive, backslashes, no trailing "\" except the
 // root). Returns the input unchanged when it cannot be parsed.
@@ -42,22 +42,22 @@ bool IsValid83(std::string_view name);
 // Resolves a DOS path to the host path. Every component but the last must exist;
 // the last one is resolved when it exists and otherwise appended as given (for
 // creating). Returns 0 or an error number.
-int ToHost(std::string_view dos, std::string& host);
+[[nodiscard]] int ToHost(std::string_view dos, std::string& host);
 
 // ToHost that also passes on what the resolution saw of the entry, so that the caller
 // need not look at it again: exists, and then its status in st (that of stat, or of
 // lstat for a symbolic link that leads nowhere).
-int ToHost(std::string_view dos, std::string& host, bool& exists, struct stat& st);
+[[nodiscard]] int ToHost(std::string_view dos, std::string& host, bool& exists, struct stat& st);
 
 // The path with every existing component spelt as the platform lists it (drive letter
 // and 8.3 names in upper case): c:\work\readme.txt -> C:\WORK\README.TXT. Components
 // that do not exist are kept as given. Returns 0 or an error number.
-int CanonicalPath(std::string_view dos, std::string& out);
+[[nodiscard]] int CanonicalPath(std::string_view dos, std::string& out);
 
 // The DOS path of an existing host file or directory that lies inside a mapped drive
 // (the drive with the longest matching host directory wins). Returns 0, or 76 when the
 // host path is outside every drive or does not exist.
-int HostToDos(const std::string& hostPath, std::string& dos);
+[[nodiscard]] int HostToDos(const std::string& hostPath, std::string& dos);
 
 // Drops the cached 8.3 views of directories (tests, benchmarks). Every use of a cached
 // view first brings it up to date with the directory, so this is never needed for
@@ -81,34 +81,34 @@ struct Entry {
 
 // Lists every entry of a directory (files and subdirectories, without "." and ".."), in
 // ascending order of 8.3 name (CP932 bytes).
-int ListDirectory(std::string_view dosDir, std::vector<Entry>& out);
+[[nodiscard]] int ListDirectory(std::string_view dosDir, std::vector<Entry>& out);
 
 // Existence test of OpenFile (flag OF_EXIST 0x4000): returns a handle > 0 when the
 // file exists, -1 otherwise. Nothing stays open.
 enum : int { OF_EXIST = 0x4000 };
-int OpenFile(std::string_view dosPath, int mode);
+[[nodiscard]] int OpenFile(std::string_view dosPath, int mode);
 
 bool FileExists(std::string_view dosPath);     // a file (not a directory)
 bool DirectoryExists(std::string_view dosPath);
 
-int CopyFile(std::string_view from, std::string_view to);   // replaces the target
-int DeleteFile(std::string_view path);
-int RenameFile(std::string_view from, std::string_view to);  // within one drive
-int MakeDirectory(std::string_view path);
-int RemoveDirectory(std::string_view path);
-int GetAttr(std::string_view path, int& attr);
-int SetAttr(std::string_view path, int attr);
-int FileLength(std::string_view path, int64_t& size);
-int FileDateTime(std::string_view path, time_t& mtime);
+[[nodiscard]] int CopyFile(std::string_view from, std::string_view to);   // replaces the target
+[[nodiscard]] int DeleteFile(std::string_view path);
+[[nodiscard]] int RenameFile(std::string_view from, std::string_view to);  // within one drive
+[[nodiscard]] int MakeDirectory(std::string_view path);
+[[nodiscard]] int RemoveDirectory(std::string_view path);
+[[nodiscard]] int GetAttr(std::string_view path, int& attr);
+[[nodiscard]] int SetAttr(std::string_view path, int attr);
+[[nodiscard]] int FileLength(std::string_view path, int64_t& size);
+[[nodiscard]] int FileDateTime(std::string_view path, time_t& mtime);
 
 // Reads at most maxBytes of a file (all when maxBytes < 0); size receives the whole
 // file's length.
-int ReadFileBytes(std::string_view path, std::string& bytes, int64_t maxBytes = -1, int64_t* size = nullptr);
+[[nodiscard]] int ReadFileBytes(std::string_view path, std::string& bytes, int64_t maxBytes = -1, int64_t* size = nullptr);
 
 // Sequential text reading: the file's lines (CR LF or LF), CP932 decoded to UTF-8.
 class TextReader {
  public:
-  int Open(std::string_view path);
+  [[nodiscard]] int Open(std::string_view path);
   bool Eof() const;
   bool ReadLine(std::string& line);  // false at end of file
  private:
@@ -121,8 +121,8 @@ class TextReader {
 // DOS paths.
 class DirListing {
  public:
-  int SetPath(std::string_view dos);  // reads at once; returns 0 or an error number
-  int Refresh();
+  [[nodiscard]] int SetPath(std::string_view dos);  // reads at once; returns 0 or an error number
+  [[nodiscard]] int Refresh();
   const std::string& Path() const { return path_; }
   int ListCount() const { return static_cast<int>(subdirs_.size()); }
   std::string List(int index) const;
@@ -136,8 +136,8 @@ class DirListing {
 // and system files only when asked.
 class FileListing {
  public:
-  int SetPath(std::string_view dos);
-  int Refresh();
+  [[nodiscard]] int SetPath(std::string_view dos);
+  [[nodiscard]] int Refresh();
   void SetShowHidden(bool on) { hidden_ = on; }
   void SetShowSystem(bool on) { system_ = on; }
   const std::string& Path() const { return path_; }
@@ -164,7 +164,7 @@ class DriveListing {
   int ListCount() const { return static_cast<int>(entries_.size()); }
   const std::string& List(int index) const { return entries_[index]; }
   // Makes a drive current: 0, or 68 when it is not mapped or not ready (nothing changes).
-  int SetDrive(char letter);
+  [[nodiscard]] int SetDrive(char letter);
   char Drive() const { return drive_; }                 // upper case, 0 without drives
   int ListIndex() const;                                // entry of the current drive, -1 if none
  private:
@@ -177,6 +177,6 @@ class DriveListing {
 int GetDriveType(int drive);
 
 // 0 when the drive's host directory is there, 68 when it is gone, 68 when unmapped.
-int DriveReady(char letter);
+[[nodiscard]] int DriveReady(char letter);
 
 }  // namespace dosfs

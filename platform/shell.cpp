@@ -129,7 +129,9 @@ int ShellExecute(const std::string& verb, const std::string& file, const std::st
   const char* opener = std::getenv("FOLVANE_OPENER");
   std::vector<std::string> argv{opener && *opener ? opener : "xdg-open", host};
   std::string hostDir;
-  if (!directory.empty()) dosfs::ToHost(directory, hostDir);
+  // A working directory that cannot be resolved leaves hostDir empty: the program then
+  // starts in the current directory, as when none is given.
+  if (!directory.empty()) (void)dosfs::ToHost(directory, hostDir);
   int spawnErr = SpawnDetached(argv, hostDir);
   if (spawnErr == 0) return SE_SUCCESS;
   return spawnErr == ENOMEM ? SE_ERR_NOMEM : SE_ERR_OOM;

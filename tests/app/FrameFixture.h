@@ -63,8 +63,8 @@ class TestChild : public app::ChildForm {
 
   // Puts both lists on a directory without logging it.
   void Show(const std::string& dir) {
-    dirDir.SetPath(dir);
-    filFile.SetPath(dir);
+    EXPECT_EQ(dirDir.SetPath(dir), 0);
+    EXPECT_EQ(filFile.SetPath(dir), 0);
   }
 
   dosfs::DirListing dirDir;

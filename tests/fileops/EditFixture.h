@@ -53,8 +53,8 @@ class DiskWindow : public app::ChildForm {
     // Hidden and system files are listed, so that rows stay put when attributes change.
     filFile.SetShowHidden(true);
     filFile.SetShowSystem(true);
-    dirDir.SetPath(directory);
-    filFile.SetPath(directory);
+    EXPECT_EQ(dirDir.SetPath(directory), 0);
+    EXPECT_EQ(filFile.SetPath(directory), 0);
   }
   int RefreshDirList() override { return dirDir.Refresh(); }
   std::string DirListPath() const override { return dirDir.Path(); }

@@ -88,7 +88,7 @@ TEST_F(AttrTest, CancelWritesNothing) {
 TEST_F(AttrTest, AFileGoneBeforeOkIsReported) {
   boxes.Answer(winapi::IDOK);
   EXPECT_TRUE(Open(0, [](fileops::frmAttr& d) {
-    dosfs::DeleteFile("C:\\WORK\\A.TXT");
+    EXPECT_EQ(dosfs::DeleteFile("C:\\WORK\\A.TXT"), 0);
     Click(d.cmdSyori[0]);
   }));
   ASSERT_EQ(boxes.Count(), 1u);
@@ -98,7 +98,7 @@ TEST_F(AttrTest, AFileGoneBeforeOkIsReported) {
 }
 
 TEST_F(AttrTest, AFileGoneBeforeLoadingIsReportedAndNoDialogShows) {
-  dosfs::DeleteFile("C:\\WORK\\A.TXT");  // the window still lists it
+  ASSERT_EQ(dosfs::DeleteFile("C:\\WORK\\A.TXT"), 0);  // the window still lists it
   boxes.Answer(winapi::IDOK);
   EXPECT_FALSE(Open(0, [](fileops::frmAttr& d) { Click(d.cmdSyori[1]); }));
   ASSERT_EQ(boxes.Count(), 1u);

@@ -78,7 +78,7 @@ TEST_F(DeleteTest, RefusalsAreReportedAndTheLoopGoesOn) {
   boxes.Answer(winapi::IDYES).Answer(winapi::IDOK);  // B, refused
   boxes.Answer(winapi::IDYES).Answer(winapi::IDOK);  // C, gone meanwhile
   boxes.Answer(winapi::IDYES);                       // D
-  Delete(w, {0, 1, 2, 3}, [](fileops::frmDelete&) { dosfs::DeleteFile("C:\\WORK\\C.TXT"); });
+  Delete(w, {0, 1, 2, 3}, [](fileops::frmDelete&) { EXPECT_EQ(dosfs::DeleteFile("C:\\WORK\\C.TXT"), 0); });
   const std::vector<std::string> texts = boxes.Texts();
   ASSERT_EQ(texts.size(), 6u);
   EXPECT_EQ(texts[0], "C:\\WORK\\A.TXTを削除してもよろしいですか？");

@@ -84,7 +84,7 @@ TEST_F(DirectoryTest, DirectoryHoldingFilesIsRefusedWithTheTreeUnchanged) {
 TEST_F(DirectoryTest, DirectoryGoneMeanwhileIsABadName) {
   boxes.Answer(winapi::IDYES).Answer(winapi::IDOK);
   window->treeRow = window->TreeRowOf("C:\\WORK\\EMPTY");
-  dosfs::RemoveDirectory("C:\\WORK\\EMPTY");  // the tree still shows it
+  ASSERT_EQ(dosfs::RemoveDirectory("C:\\WORK\\EMPTY"), 0);  // the tree still shows it
   main->UpdateMenuState();
   main->mnuDelete_Click();
   ASSERT_EQ(boxes.Count(), 2u);

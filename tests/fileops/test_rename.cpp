@@ -144,7 +144,7 @@ TEST_F(RenameTest, TextDecidesBetweenRealRenameAndLongName) {
       EXPECT_EQ(Bytes(std::string("C:\\WORK\\") + c.text), "report");
       EXPECT_EQ(MapBytes(), before);  // the old entry stays under the old key
       EXPECT_EQ(Entry("C:\\WORK", c.text), "*");
-      dosfs::DeleteFile(std::string("C:\\WORK\\") + c.text);
+      EXPECT_EQ(dosfs::DeleteFile(std::string("C:\\WORK\\") + c.text), 0);
     } else {
       EXPECT_EQ(Bytes("C:\\WORK\\REPORT.TXT"), "report");
       EXPECT_EQ(Entry("C:\\WORK", "REPORT.TXT"), c.text);
@@ -192,7 +192,7 @@ TEST_F(RenameTest, RefusalsAreReportedAndChangeNothing) {
 TEST_F(RenameTest, LongNameOfAFileGoneMeanwhileIsRefused) {
   boxes.AcceptAny();
   Rename("REPORT.TXT", nullptr, [this](fileops::frmChange& d) {
-    dosfs::DeleteFile("C:\\WORK\\REPORT.TXT");
+    EXPECT_EQ(dosfs::DeleteFile("C:\\WORK\\REPORT.TXT"), 0);
     Type(d.txtTo, QString::fromUtf8("見積書 1995"));
   });
   ASSERT_EQ(boxes.Count(), 1u);

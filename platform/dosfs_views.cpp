@@ -1,0 +1,342 @@
+// The change-notified 8.3 views of host directories (see platform/dosfs_views.h).
+#include "platform/dosfs_views.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <pthread.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "platform/dosfs.h"
+#include "platform/vberror.h"
+
+namespace dosfs::detail {
+namespace {
+
+int64_t Nanos(const timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
+constexpr size_t kMaxTables = 512;
+constexpr uint32_t kWatchMask =
+    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+
+struct Cache {
+  std::mutex mutex;
+  std::unordered_map<std::string, std::shared_ptr<View>> tables;
+  bool notify = true;    // change notifications wanted
+  int fd = -1;           // the notification instance, -1 when there is none
+  bool forked = false;   // fd is shared with the process this one was forked from
+  std::unordered_map<int, std::vector<std::string>> watched;  // watch -> the directories it keeps current
+  std::vector<char> events;
+};
+
+Cache& TheCache() {
+  static Cache cache;
+  return cache;
+}
+
+// The cache of a process forked from this one, at its first use: the notification
+// instance it inherited still serves the parent (whose reports it must not take, nor end
+// its watches), so the child lets go of it and of the views it kept current.
+void LeaveParent(Cache& c) {
+  if (!c.forked) return;
+  c.forked = false;
+  if (c.fd >= 0) close(c.fd);
+  c.fd = -1;
+  c.watched.clear();
+  c.tables.clear();
+}
+
+// Reads what the watches reported into c.events; false when there is nothing more.
+bool ReadEvents(Cache& c, ssize_t& n) {
+  if (c.fd < 0) return false;
+  c.events.resize(65536);
+  do n = read(c.fd, c.events.data(), c.events.size());
+  while (n < 0 && errno == EINTR);
+  return n > 0;
+}
+
+// Forgets every view and ends every watch, with what the watches reported so far. (The
+// notification instance stays: closing it waits for the kernel to let go of the watches.)
+void Reset(Cache& c) {
+  c.tables.clear();
+  for (const auto& [w, dirs] : c.watched) inotify_rm_watch(c.fd, w);
+  c.watched.clear();
+  for (ssize_t n; ReadEvents(c, n);) {
+  }
+}
+
+// Forgets one view (and its watch, when no other view needs it).
+void Drop(Cache& c, const std::string& dir) {
+  auto it = c.tables.find(dir);
+  if (it == c.tables.end()) return;
+  int w = it->second->watch;
+  c.tables.erase(it);
+  auto p = c.watched.find(w);
+  if (p == c.watched.end()) return;
+  std::erase(p->second, dir);
+  if (!p->second.empty()) return;
+  c.watched.erase(p);
+  inotify_rm_watch(c.fd, w);
+}
+
+// A view that may be changed: a reader that still holds it keeps its own copy.
+View& Writable(std::shared_ptr<View>& t) {
+  if (t.use_count() > 1) t = std::make_shared<View>(*t);
+  return *t;
+}
+
+// File systems that report every change of a directory to a watch on it, whoever makes
+// it. On network and user-space file systems others change directories unreported.
+bool ReportsEveryChange(int dirFd) {
+  struct statfs fs{};
+  if (fstatfs(dirFd, &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case EXT4_SUPER_MAGIC:  // also ext2 and ext3
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case F2FS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+    case RAMFS_MAGIC:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Starts watching an open directory; the watch, or -1 when it cannot be watched.
+int Watch(Cache& c, int dirFd) {
+  if (!c.notify || !ReportsEveryChange(dirFd)) return -1;
+  if (c.fd < 0) {
+    static const bool once = pthread_atfork(nullptr, nullptr, [] { TheCache().forked = true; }) == 0;
+    (void)once;
+    c.fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  }
+  if (c.fd < 0) return -1;
+  char self[40];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", dirFd);  // this very directory, wherever it is now
+  return inotify_add_watch(c.fd, self, kWatchMask);
+}
+
+// Brings the watched views up to date with what their watches reported since the last
+// time. A report only names an entry that came or went: whether it is there now is
+// looked up, since the reports of one change can say otherwise in the order they come
+// (two names exchanged report each name leaving after it arrived).
+void Drain(Cache& c) {
+  std::unordered_map<int, std::unordered_set<std::string>> named;  // watch -> the names reported
+  for (ssize_t n; ReadEvents(c, n);) {
+    for (ssize_t i = 0; i < n;) {
+      inotify_event ev;
+      std::memcpy(&ev, c.events.data() + i, sizeof ev);
+      const char* name = c.events.data() + i + sizeof ev;
+      i += static_cast<ssize_t>(sizeof ev + ev.len);
+      if (ev.mask & IN_Q_OVERFLOW) {  // reports were lost
+        Reset(c);
+        return;
+      }
+      auto w = c.watched.find(ev.wd);
+      if (w == c.watched.end()) continue;
+      if (ev.mask & (IN_IGNORED | IN_UNMOUNT)) {  // the watch has ended
+        for (const std::string& dir : w->second) c.tables.erase(dir);
+        c.watched.erase(w);
+        named.erase(ev.wd);
+      } else if (ev.mask & (IN_DELETE_SELF | IN_MOVE_SELF)) {
+        const std::vector<std::string> dirs = w->second;
+        for (const std::string& dir : dirs) Drop(c, dir);
+        named.erase(ev.wd);
+      } else if (ev.len > 0) {
+        named[ev.wd].emplace(name, strnlen(name, ev.len));
+      }
+    }
+  }
+  for (const auto& [wd, names] : named) {
+    auto w = c.watched.find(wd);
+    if (w == c.watched.end()) continue;
+    const std::vector<std::string> dirs = w->second;  // one directory under each of its paths
+    const dev_t dev = c.tables.at(dirs.front())->dev;
+    const ino_t ino = c.tables.at(dirs.front())->ino;
+    // The names are looked up in the watched directory itself, through a path that still
+    // leads to it.
+    int dirFd = -1;
+    for (const std::string& dir : dirs) {
+      dirFd = open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+      struct stat st;
+      if (dirFd >= 0 && fstat(dirFd, &st) == 0 && st.st_dev == dev && st.st_ino == ino) break;
+      if (dirFd >= 0) close(dirFd);
+      dirFd = -1;
+    }
+    bool current = dirFd >= 0;
+    for (auto host = names.begin(); current && host != names.end(); ++host) {
+      struct stat st;
+      const bool there = fstatat(dirFd, host->c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+      current = there || errno == ENOENT;  // else it cannot be told: the directory is read again
+      for (auto dir = dirs.begin(); current && dir != dirs.end(); ++dir) {
+        View& t = Writable(c.tables.at(*dir));
+        current = there ? Insert(t, *host) : Remove(t, *host);
+      }
+    }
+    if (dirFd >= 0) close(dirFd);
+    if (!current)
+      for (const std::string& dir : dirs) Drop(c, dir);
+  }
+}
+
+// One reading of a directory.
+struct Reading {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  int64_t mtime = 0;
+  bool racy = false;
+  int watch = -1;
+  std::vector<std::string> names;
+};
+
+bool ReadDirectory(Cache& c, const std::string& dir, Reading& out, int& err) {
+  timespec start{};
+  clock_gettime(CLOCK_REALTIME, &start);
+  DIR* d = opendir(dir.c_str());
+  if (!d) {
+    err = vberror::FromErrno(errno, true);
+    return false;
+  }
+  struct stat st{};
+  if (fstat(dirfd(d), &st) == 0) {
+    out.dev = st.st_dev;
+    out.ino = st.st_ino;
+    out.mtime = Nanos(st.st_mtim);
+  }
+  // A change within the file system's time stamp granularity of this read could leave
+  // the modification time unchanged. Fine time stamps come from a clock that ticks every
+  // few milliseconds; a stamp without nanoseconds comes from a file system that keeps
+  // whole seconds (two of them cover FAT).
+  const int64_t granularity = st.st_mtim.tv_nsec != 0 ? 50000000 : 2000000000;
+  out.racy = out.mtime >= Nanos(start) - granularity;
+  out.watch = Watch(c, dirfd(d));  // before the names are read, so that no change goes unseen
+  while (dirent* e = readdir(d)) {
+    const char* n = e->d_name;
+    if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
+    out.names.emplace_back(n);
+  }
+  closedir(d);
+  return true;
+}
+
+}  // namespace
+
+// The 8.3 view of a host directory whose status the caller has just taken. A view
+// handed out stays as it is; a later change makes a new one.
+std::shared_ptr<const View> GetTable(const std::string& dir, const struct stat& st, int& err) {
+  err = 0;
+  Cache& c = TheCache();
+  std::lock_guard<std::mutex> lock(c.mutex);
+  LeaveParent(c);
+  Drain(c);
+  std::shared_ptr<View> kept;  // a view whose names may still be the directory's
+  auto it = c.tables.find(dir);
+  if (it != c.tables.end()) {
+    const View& t = *it->second;
+    if (t.dev == st.st_dev && t.ino == st.st_ino) {
+      if (t.watch >= 0 || (!t.racy && t.mtime == Nanos(st.st_mtim))) return it->second;
+      kept = it->second;
+    }
+    Drop(c, dir);
+  }
+  if (c.tables.size() >= kMaxTables) Reset(c);
+  Reading r;
+  if (!ReadDirectory(c, dir, r, err)) return nullptr;
+  std::shared_ptr<View> t;
+  if (kept && SameNames(*kept, r.names)) {
+    t = std::move(kept);
+    Writable(t);  // it gets the new reading's status
+  } else {
+    t = std::make_shared<View>();
+    static_cast<AliasTable&>(*t) = MakeTable(std::move(r.names));
+  }
+  t->dev = r.dev;
+  t->ino = r.ino;
+  t->mtime = r.mtime;
+  t->racy = r.racy;
+  t->watch = r.watch;
+  c.tables[dir] = t;
+  if (r.watch >= 0) c.watched[r.watch].push_back(dir);
+  return t;
+}
+
+std::shared_ptr<const View> GetTable(const std::string& dir, int& err) {
+  struct stat st{};
+  if (stat(dir.c_str(), &st) != 0) {
+    err = vberror::FromErrno(errno, true);
+    return nullptr;
+  }
+  return GetTable(dir, st, err);
+}
+
+// What the cached view of a directory, checked or not, says about a key: the host name
+// that has it ("" when the view has no such key); false when there is no cached view.
+bool CachedHostName(const std::string& dir, const std::string& key, std::string& host) {
+  Cache& c = TheCache();
+  std::lock_guard<std::mutex> lock(c.mutex);
+  auto it = c.tables.find(dir);
+  if (it == c.tables.end()) return false;
+  auto k = it->second->byKey.find(key);
+  host = k == it->second->byKey.end() ? std::string() : k->second.host;
+  return true;
+}
+
+// This layer has added (present) or removed a name of a directory. A watched view hears
+// of it from its watch. Any other view takes the change and has its names read again at
+// its next use: the directory's new time stamp may hide a change made by another program
+// at the same moment.
+void Changed(const std::string& dir, const std::string& name, bool present) {
+  Cache& c = TheCache();
+  std::lock_guard<std::mutex> lock(c.mutex);
+  auto it = c.tables.find(dir);
+  if (it == c.tables.end() || it->second->watch >= 0) return;
+  View& t = Writable(it->second);
+  if (!(present ? Insert(t, name) : Remove(t, name))) {
+    c.tables.erase(it);
+    return;
+  }
+  t.racy = true;
+}
+
+// Forgets a directory that this layer moved or removed.
+void Invalidate(const std::string& dir) {
+  Cache& c = TheCache();
+  std::lock_guard<std::mutex> lock(c.mutex);
+  LeaveParent(c);
+  Drop(c, dir);
+}
+
+}  // namespace dosfs::detail
+
+namespace dosfs {
+
+using namespace detail;
+
+void ClearCache() {
+  Cache& c = TheCache();
+  std::lock_guard<std::mutex> lock(c.mutex);
+  LeaveParent(c);
+  Reset(c);
+}
+
+void UseChangeNotifications(bool on) {
+  Cache& c = TheCache();
+  std::lock_guard<std::mutex> lock(c.mutex);
+  LeaveParent(c);
+  Reset(c);
+  c.notify = on;
+}
+
+}  // namespace dosfs

@@ -1,0 +1,47 @@
+// The 8.3 views of host directories, cached and kept current (internal to the DOS file
+// services, platform/dosfs.h).
+//
+// A view is kept current in one of two ways. Where the file system reports every change
+// of a directory (local disks, memory), the directory is watched from before its names
+// are read, and each name that arrives or leaves, whoever moves it, is applied to the
+// view in place; a change that could move the 8.3 names of others has the view read
+// anew. Elsewhere a view is checked against the directory's identity and modification
+// time at each use; one that changed within the time stamp's granularity has its names
+// read again at each use, and is kept when they are still the same names.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/dosfs_alias.h"
+
+namespace dosfs::detail {
+
+// The 8.3 view of one host directory: its alias table and what it was read from.
+struct View : AliasTable {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  int64_t mtime = 0;
+  bool racy = false;  // changed too recently to trust the modification time
+  int watch = -1;     // the change notification watch keeping it current, or -1
+};
+
+// The 8.3 view of a host directory whose status the caller has just taken (or, in the
+// second form, that is taken here). A view handed out stays as it is; a later change
+// makes a new one. nullptr with err set when the directory cannot be read.
+std::shared_ptr<const View> GetTable(const std::string& dir, const struct stat& st, int& err);
+std::shared_ptr<const View> GetTable(const std::string& dir, int& err);
+
+// What the cached view of a directory, checked or not, says about a key: the host name
+// that has it ("" when the view has no such key); false when there is no cached view.
+bool CachedHostName(const std::string& dir, const std::string& key, std::string& host);
+
+// This layer has added (present) or removed a name of a directory.
+void Changed(const std::string& dir, const std::string& name, bool present);
+
+// Forgets a directory that this layer moved or removed.
+void Invalidate(const std::string& dir);
+
+}  // namespace dosfs::detail
