@@ -158,23 +158,6 @@ uint64_t Fnv1a(std::string_view s) {
   return h;
 }
 
-// The alias of a host name at probe number k (0 first).
-std::string MakeAlias(const std::string& prefix, const std::string& ext, uint64_t hash, uint64_t k) {
-  static const char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-  size_t digits = 7 - prefix.size();
-  uint64_t range = 1;
-  for (size_t i = 0; i < digits; ++i) range *= 36;
-  uint64_t v = (hash + k) % range;
-  std::string d(digits, '0');
-  for (size_t i = digits; i-- > 0;) {
-    d[i] = kDigits[v % 36];
-    v /= 36;
-  }
-  std::string alias = prefix + "~" + d;
-  if (!ext.empty()) alias += "." + ext;
-  return alias;
-}
-
 std::string Cp932ToDisplay(const std::string& cp) {
   if (IsAscii(cp)) return cp;
   return cp932::ToUtf8Lossy(cp);
@@ -208,11 +191,71 @@ HostName Describe(std::string host) {
 // The key of a host name shown as itself, empty when it is no valid 8.3 name.
 std::string OwnKey(const HostName& h) { return h.hasCp && Valid83Cp(h.cp) ? cp932::ToUpper(h.cp) : std::string(); }
 
-// The aliases a host name can take, in the order it tries them.
-struct AliasSeed {
+constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
+// One space of aliases: a stem, "~" and the base-36 digits that fill it up to eight
+// bytes, and the extension. Its slots are the numbers 0 .. range - 1.
+struct AliasSpace {
   std::string prefix, ext;
+  size_t digits = 0;
+  uint64_t range = 1;
+
+  AliasSpace(std::string p, std::string e) : prefix(std::move(p)), ext(std::move(e)), digits(7 - prefix.size()) {
+    for (size_t i = 0; i < digits; ++i) range *= 36;
+  }
+
+  std::string At(uint64_t v) const {
+    std::string alias = prefix;
+    alias += '~';
+    alias.append(digits, '0');
+    for (size_t i = alias.size(); v != 0; v /= 36) alias[--i] = kDigits[v % 36];
+    if (!ext.empty()) alias += "." + ext;
+    return alias;
+  }
+
+  // The slot of an alias of this space; false when key is none.
+  bool SlotOf(const std::string& key, uint64_t& v) const {
+    const size_t size = prefix.size() + 1 + digits + (ext.empty() ? 0 : 1 + ext.size());
+    if (key.size() != size || key.compare(0, prefix.size(), prefix) != 0 || key[prefix.size()] != '~') return false;
+    if (!ext.empty() && (key[size - ext.size() - 1] != '.' || key.compare(size - ext.size(), ext.size(), ext) != 0))
+      return false;
+    v = 0;
+    for (size_t i = prefix.size() + 1; i < prefix.size() + 1 + digits; ++i) {
+      const char c = key[i];
+      if (c >= '0' && c <= '9')
+        v = v * 36 + static_cast<uint64_t>(c - '0');
+      else if (c >= 'A' && c <= 'Z')
+        v = v * 36 + static_cast<uint64_t>(c - 'A' + 10);
+      else
+        return false;
+    }
+    return true;
+  }
+
+  // Names the space in the free-slot index ("/" is in no stem nor extension).
+  std::string Id() const { return prefix + "/" + ext; }
+};
+
+// The aliases a host name can take, in the order it tries them: the slots of the space
+// of its stem of up to four bytes, from the one its hash picks round to the one before
+// it; when every one of those is taken, the slots of the space with the stem one
+// character shorter (a digit more), and so on down to the space without a stem, whose
+// seven digits serve more names than a directory holds. The probe number counts the
+// slots passed over on the way.
+struct AliasSeed {
+  std::vector<AliasSpace> spaces;  // each stem shorter than the one before
   uint64_t hash = 0;
-  std::string At(uint64_t k) const { return MakeAlias(prefix, ext, hash, k); }
+
+  uint64_t Start(size_t level) const { return hash % spaces[level].range; }
+  // The place of probe number k: its space and how far it is from that space's start.
+  void Locate(uint64_t k, size_t& level, uint64_t& offset) const {
+    for (level = 0; level + 1 < spaces.size() && k >= spaces[level].range; ++level) k -= spaces[level].range;
+    offset = k;
+  }
+  std::string At(size_t level, uint64_t offset) const {
+    const AliasSpace& s = spaces[level];
+    return s.At((Start(level) + offset) % s.range);
+  }
 };
 
 AliasSeed SeedOf(const HostName& h) {
@@ -226,17 +269,70 @@ AliasSeed SeedOf(const HostName& h) {
       break;
     }
   AliasSeed s;
-  s.prefix = TakeChars(chars, first, dot, 4);
-  s.ext = dot < chars.size() ? TakeChars(chars, dot + 1, chars.size(), 3) : std::string();
+  const std::string ext = dot < chars.size() ? TakeChars(chars, dot + 1, chars.size(), 3) : std::string();
+  for (size_t max = 4;; --max) {
+    std::string prefix = TakeChars(chars, first, dot, max);
+    if (s.spaces.empty() || prefix.size() < s.spaces.back().prefix.size()) s.spaces.emplace_back(std::move(prefix), ext);
+    if (max == 0) break;
+  }
   s.hash = Fnv1a(h.host);
   return s;
 }
 
-Item MakeItem(const HostName& h, const std::string& key, uint32_t probe, bool alias) {
+// The free slots of the alias spaces while a table is made. Each slot known to be taken
+// leads on to a later one that may be free, and every walk shortens the way it took, so
+// that each name finds its alias in near-constant time however many names share a
+// space. A slot that an own name holds is found taken on the first walk over it.
+class FreeSlots {
+ public:
+  explicit FreeSlots(const std::unordered_set<std::string>& ownNames) : own_(ownNames) {}
+
+  // The first free slot of the space at or after `from`, going round; false when every
+  // slot is taken.
+  bool Find(const AliasSpace& s, uint64_t from, uint64_t& slot) {
+    Space& sp = spaces_[s.Id()];
+    std::vector<uint64_t> path;
+    uint64_t v = from;
+    for (;;) {
+      if (sp.used >= s.range) return false;
+      auto it = sp.next.find(v);
+      if (it != sp.next.end()) {
+        path.push_back(v);
+        v = it->second;
+      } else if (own_.count(s.At(v))) {
+        sp.next.emplace(v, (v + 1) % s.range);
+        ++sp.used;
+        path.push_back(v);
+        v = (v + 1) % s.range;
+      } else {
+        break;
+      }
+    }
+    for (uint64_t p : path) sp.next[p] = v;
+    slot = v;
+    return true;
+  }
+
+  void Take(const AliasSpace& s, uint64_t slot) {
+    Space& sp = spaces_[s.Id()];
+    sp.next.emplace(slot, (slot + 1) % s.range);
+    ++sp.used;
+  }
+
+ private:
+  struct Space {
+    uint64_t used = 0;                            // slots known to be taken
+    std::unordered_map<uint64_t, uint64_t> next;  // taken slot -> a later slot that may be free
+  };
+  const std::unordered_set<std::string>& own_;
+  std::unordered_map<std::string, Space> spaces_;
+};
+
+Item MakeItem(const HostName& h, const std::string& key, uint64_t probe, bool alias) {
   return Item{h.host, alias ? Cp932ToDisplay(key) : cp932::ToUpperUtf8(h.display), probe, alias};
 }
 
-void Add(AliasTable& t, const HostName& h, std::string key, uint32_t probe, bool alias) {
+void Add(AliasTable& t, const HostName& h, std::string key, uint64_t probe, bool alias) {
   if (probe) t.probed.insert(h.host);
   t.keyOfHost.emplace(h.host, key);
   Item item = MakeItem(h, key, probe, alias);
@@ -247,7 +343,8 @@ void Add(AliasTable& t, const HostName& h, std::string key, uint32_t probe, bool
 
 
 // The view of a directory's host names: the own names first, given in host-name order,
-// then the aliases in host-name order, each the first free one of its probes.
+// then the aliases in host-name order, each the first free one of its probes. Near-linear
+// in the number of names, whatever they are.
 AliasTable MakeTable(std::vector<std::string> names) {
   std::sort(names.begin(), names.end());
   AliasTable table;
@@ -269,15 +366,24 @@ AliasTable MakeTable(std::vector<std::string> names) {
     }
     needAlias.push_back(std::move(h));
   }
+  FreeSlots free(taken);
   for (const HostName& h : needAlias) {
-    AliasSeed seed = SeedOf(h);
-    for (uint32_t k = 0;; ++k) {
-      std::string alias = seed.At(k);
-      if (taken.insert(alias).second) {
-        if (k) t->probed.insert(h.host);
-        items.emplace_back(alias, MakeItem(h, alias, k, true));
-        break;
+    const AliasSeed seed = SeedOf(h);
+    uint64_t passed = 0;  // slots of the spaces found full
+    for (size_t level = 0; level < seed.spaces.size(); ++level) {
+      const AliasSpace& s = seed.spaces[level];
+      const uint64_t start = seed.Start(level);
+      uint64_t slot = 0;
+      if (!free.Find(s, start, slot)) {
+        passed += s.range;
+        continue;
       }
+      free.Take(s, slot);
+      const uint64_t k = passed + (slot + s.range - start) % s.range;
+      std::string alias = s.At(slot);
+      if (k) t->probed.insert(h.host);
+      items.emplace_back(alias, MakeItem(h, alias, k, true));
+      break;
     }
   }
   std::sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -310,16 +416,22 @@ bool Insert(AliasTable& t, std::string host) {
   }
   // The first alias held neither by an own name nor by an earlier host name: one held by
   // a later host name would have to move.
-  AliasSeed seed = SeedOf(h);
-  for (uint32_t k = 0;; ++k) {
-    std::string alias = seed.At(k);
-    auto it = t.byKey.find(alias);
-    if (it == t.byKey.end()) {
-      Add(t, h, std::move(alias), k, true);
-      return true;
+  const AliasSeed seed = SeedOf(h);
+  uint64_t passed = 0;
+  for (size_t level = 0; level < seed.spaces.size(); ++level) {
+    const uint64_t range = seed.spaces[level].range;
+    for (uint64_t offset = 0; offset < range; ++offset) {
+      std::string alias = seed.At(level, offset);
+      auto it = t.byKey.find(alias);
+      if (it == t.byKey.end()) {
+        Add(t, h, std::move(alias), passed + offset, true);
+        return true;
+      }
+      if (it->second.alias && it->second.host > h.host) return false;
     }
-    if (it->second.alias && it->second.host > h.host) return false;
+    passed += range;
   }
+  return false;
 }
 
 namespace {
@@ -328,10 +440,17 @@ namespace {
 bool PassedOver(const AliasTable& t, const std::string& key) {
   if (t.probed.empty() || key.find('~') == std::string::npos) return false;  // every alias has "~"
   for (const std::string& host : t.probed) {
-    AliasSeed seed = SeedOf(Describe(host));
-    uint32_t probe = t.byKey.at(t.keyOfHost.at(host)).probe;
-    for (uint32_t k = 0; k < probe; ++k)
-      if (seed.At(k) == key) return true;
+    const AliasSeed seed = SeedOf(Describe(host));
+    size_t at = 0;
+    uint64_t offset = 0;
+    seed.Locate(t.byKey.at(t.keyOfHost.at(host)).probe, at, offset);
+    for (size_t level = 0; level <= at; ++level) {
+      const AliasSpace& s = seed.spaces[level];
+      uint64_t v = 0;
+      if (!s.SlotOf(key, v)) continue;
+      // Every slot of a space it left full, and those before its own in its last space.
+      if (level < at || (v + s.range - seed.Start(level)) % s.range < offset) return true;
+    }
   }
   return false;
 }

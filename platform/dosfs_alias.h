@@ -7,7 +7,9 @@
 // and base-36 digits of a hash of the host name, with up to three characters of its
 // extension. The alias depends on the host name alone, so it stays the same whatever
 // else the directory holds; only when two names want the same 8.3 name does the later
-// one (by host name) probe for the next free one.
+// one (by host name) probe for the next free one. When every alias of a stem and
+// extension is taken, the stem gives up a character to make room for another digit,
+// down to no stem at all: every name gets an alias, however many share a stem.
 #pragma once
 
 #include <cstddef>
@@ -35,7 +37,7 @@ bool Valid83Cp(std::string_view s);
 struct Item {
   std::string host;    // host name
   std::string name;    // 8.3 name in UTF-8, upper case
-  uint32_t probe = 0;  // for an alias: how many taken aliases it passed over
+  uint64_t probe = 0;  // for an alias: how many taken aliases it passed over
   bool alias = false;
 };
 
