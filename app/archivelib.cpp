@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/messages.h"
 #include "app/state.h"
 #include "names/longname.h"
 #include "platform/dosfs.h"
@@ -71,10 +72,10 @@ int ConfirmArchiveLibrary() {
     case kArchiveUsable:
       return 0;
     case kArchiveWrongVersion:
-      winapi::MsgBox("LHA.DLLはVer.1.10を使用して下さい。", style, "フォルベイン");
+      winapi::MsgBox("LHA.DLLはVer.1.10を使用して下さい。", style, kTitle);
       return 1;
     default:
-      winapi::MsgBox("LHA.DLLがありません。", style, "フォルベイン");
+      winapi::MsgBox("LHA.DLLがありません。", style, kTitle);
       return 1;
   }
 }

@@ -41,8 +41,7 @@ int ChildForm::WindowState() const {
 QRect TwipsGeometry::Set(const Geometry& g) {
   set_ = true;
   twips_ = g;
-  pixels_ = ui::TwipsToPixels(QRect(static_cast<int>(std::lround(g.left)), static_cast<int>(std::lround(g.top)),
-                                    static_cast<int>(std::lround(g.width)), static_cast<int>(std::lround(g.height))));
+  pixels_ = ui::TwipsToPixels(QRect(ui::Round(g.left), ui::Round(g.top), ui::Round(g.width), ui::Round(g.height)));
   return pixels_;
 }
 

@@ -17,6 +17,7 @@
 #include <cmath>
 
 #include "app/frmFukidashi.h"
+#include "app/messages.h"
 #include "app/registry.h"
 #include "app/settings.h"
 #include "app/state.h"
@@ -90,7 +91,7 @@ std::string HintText(int cell) {
 
 frmMDI::frmMDI(QWidget* parent) : QMainWindow(parent) {
   TheMain() = this;
-  setWindowTitle(QString::fromUtf8("フォルベイン"));
+  setWindowTitle(QString::fromUtf8(kTitle));
   setWindowIcon(QIcon(ui::ProgramIcon()));
 
   auto* client = new QWidget(this);

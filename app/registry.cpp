@@ -20,8 +20,10 @@
 #include <map>
 
 #include "app/frmMDI.h"
+#include "app/messages.h"
 #include "app/settings.h"
 #include "app/state.h"
+#include "platform/dospath.h"
 #include "platform/vberror.h"
 #include "platform/winapi.h"
 #include "ui/fonts.h"
@@ -31,9 +33,6 @@
 namespace app {
 namespace {
 
-constexpr int kMessageStyle = winapi::MB_OK | winapi::MB_ICONEXCLAMATION;
-constexpr const char* kTitle = "フォルベイン";
-
 // Height of "あ" in the font every window was laid out for, in twips.
 constexpr double kDesignCharHeight = 195;
 
@@ -42,20 +41,7 @@ std::map<ChildKind, ChildFactory>& Factories() {
   return factories;
 }
 
-void ShowError(int err) { winapi::MsgBox(vberror::Text(err), kMessageStyle, kTitle); }
-
 bool IsFileTag(const std::string& tag) { return tag == kTagFile || tag == kTagDir; }
-
-// The parent of a directory, with a trailing "\": C:\A\B (or C:\A\B\) gives C:\A\, C:\A
-// gives C:\. The root has no parent: it gives itself.
-std::string ParentDirectory(std::string path) {
-  if (path.size() > 3 && path.back() == '\\') path.pop_back();
-  const size_t cut = path.find_last_of('\\');
-  if (cut == std::string::npos) return path;
-  std::string parent = path.substr(0, cut);
-  parent += '\\';
-  return parent;
-}
 
 std::vector<QPointer<ChildForm>> Guarded(const std::vector<ChildForm*>& windows) {
   return {windows.begin(), windows.end()};
@@ -66,7 +52,7 @@ std::vector<QPointer<ChildForm>> Guarded(const std::vector<ChildForm*>& windows)
 // ended the climb.
 int ClimbOneLevel(ChildForm* w, std::string& p) {
   for (;;) {
-    const std::string parent = ParentDirectory(p);
+    const std::string parent = dospath::ParentDirectory(p);
     if (parent == p) return vberror::kPathNotFound;  // the root itself is gone
     p = parent;
     // The window ignores the change of its directory list while it is tagged "NO".
@@ -161,8 +147,6 @@ void CollectControls(QWidget* parent, std::vector<QWidget*>& out) {
     if (IsContainer(w)) CollectControls(w, out);
   }
 }
-
-int Round(double v) { return static_cast<int>(std::lround(v)); }
 
 ChildForm* ShowSingle(ChildKind kind, const char* tag) {
   frmMDI* main = MainForm();
@@ -346,10 +330,10 @@ void AdaptFormToFont(QWidget* form) {
   const QRect client = form->geometry();
   // The frame (caption and borders) keeps its size; the client area is scaled.
   const int frameWidth = outer.width() - client.width();
-  const int left = ui::TwipsToPixelsX(Round(ui::PixelsToTwipsX(outer.x()) * s.widthRatio));
-  const int top = ui::TwipsToPixelsY(Round(ui::PixelsToTwipsY(outer.y()) * s.heightRatio));
-  const int width = ui::TwipsToPixelsX(Round(ui::PixelsToTwipsX(outer.width()) * s.widthRatio));
-  const int height = ui::TwipsToPixelsY(Round(ui::PixelsToTwipsY(client.height()) * s.heightRatio));
+  const int left = ui::TwipsToPixelsX(ui::Round(ui::PixelsToTwipsX(outer.x()) * s.widthRatio));
+  const int top = ui::TwipsToPixelsY(ui::Round(ui::PixelsToTwipsY(outer.y()) * s.heightRatio));
+  const int width = ui::TwipsToPixelsX(ui::Round(ui::PixelsToTwipsX(outer.width()) * s.widthRatio));
+  const int height = ui::TwipsToPixelsY(ui::Round(ui::PixelsToTwipsY(client.height()) * s.heightRatio));
   form->move(left, top);
   form->resize(width - frameWidth, height);
 }
@@ -368,11 +352,11 @@ void AdaptControlToFont(QWidget* control) {
   if (kind == ControlKind::TextBox) height = s.heightRatio * kDesignCharHeight;
   if (kind == ControlKind::Line) {
     // Both ends move: x by the width ratio, y by the height ratio.
-    const int x1 = Round(left), x2 = Round(left + width), y1 = Round(top), y2 = Round(top + height);
+    const int x1 = ui::Round(left), x2 = ui::Round(left + width), y1 = ui::Round(top), y2 = ui::Round(top + height);
     control->setGeometry(ui::TwipsToPixels(QRect(x1, y1, x2 - x1, y2 - y1)));
     return;
   }
-  control->setGeometry(ui::TwipsToPixels(QRect(Round(left), Round(top), Round(width), Round(height))));
+  control->setGeometry(ui::TwipsToPixels(QRect(ui::Round(left), ui::Round(top), ui::Round(width), ui::Round(height))));
   if (kind == ControlKind::Label && control->property("AutoSize").toBool()) {
     // Automatic sizing off and on again: the label fits its text in the new font.
     winapi::DoEvents();

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 
+#include "app/messages.h"
 #include "app/state.h"
 #include "names/longname.h"
 #include "platform/profile.h"
@@ -13,8 +14,6 @@
 namespace app {
 namespace {
 
-constexpr int kMessageStyle = winapi::MB_OK | winapi::MB_ICONEXCLAMATION;
-constexpr const char* kTitle = "フォルベイン";
 
 // Texts appended in memory before parsing, so that every field is followed by a comma
 // and the shorter records fill the fields they do not store.
@@ -63,7 +62,7 @@ bool ShowDirectory(FileRecordWindow& window, const std::string& dir) {
     err = window.SetDirectory(programDir.empty() ? '\0' : programDir[0], programDir);
   }
   if (err != 0) {
-    winapi::MsgBox(vberror::Text(err), kMessageStyle, kTitle);
+    ShowError(err);
     return false;
   }
   return true;
@@ -156,7 +155,7 @@ bool ReadSetting(const char* key, int size, std::string& value) {
 
 void WriteSetting(const char* key, const std::string& value) {
   if (profile::WritePrivateProfileString(kSettingsSection, key, value.c_str(), names::SettingsFile()) == 0) {
-    winapi::MsgBox("INIファイルの書き込みに失敗しました", kMessageStyle, kTitle);
+    ShowMessage("INIファイルの書き込みに失敗しました");
   }
 }
 

@@ -34,7 +34,7 @@ std::function<void(frmMDI&)>& MainWindowSetup() {
 constexpr double kDesignCharWidth = 180, kDesignCharHeight = 195;
 
 int ScaledHeight(int pixels, double ratio) {
-  return ui::TwipsToPixelsY(static_cast<int>(std::lround(ui::PixelsToTwipsY(pixels) * ratio)));
+  return ui::TwipsToPixelsY(ui::Round(ui::PixelsToTwipsY(pixels) * ratio));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "fileops/copymove.h"
 #include "fileops/namelist.h"
+#include "platform/dospath.h"
 
 namespace fileops {
 namespace {
@@ -31,9 +32,7 @@ CopyMoveForm::CopyMoveForm(const char* objectName, const char* caption, const ch
 void CopyMoveForm::Fill(const std::string& names, const std::string& directory) {
   SetText(txtFrom, names);
   txtTo->clear();
-  std::string dir = directory;
-  if (dir.empty() || dir.back() != '\\') dir += '\\';
-  SetText(lblDir, dir);
+  SetText(lblDir, dospath::WithBackslash(directory));
 }
 
 void CopyMoveForm::OnOk() {

@@ -2,6 +2,7 @@
 
 #include "app/childform.h"
 #include "app/registry.h"
+#include "platform/dospath.h"
 #include "platform/vberror.h"
 #include "platform/winapi.h"
 
@@ -63,19 +64,13 @@ int GetCurrentName(const app::ChildForm* window, std::string& name) {
 
 std::string WindowDirectory(const app::ChildForm* window) {
   if (!window) return {};
-  std::string dir = window->FileListPath();
-  if (dir.empty() || dir.back() != '\\') dir += '\\';
-  return dir;
+  return dospath::WithBackslash(window->FileListPath());
 }
 
 void ReportFileError(int number) {
   const bool badName = number == vberror::kFileNotFound || number == vberror::kPathFileAccess ||
                        number == vberror::kPathNotFound;
   ShowMessage(badName ? std::string(kBadFileName) : vberror::Text(number));
-}
-
-void ShowMessage(const std::string& text) {
-  winapi::MsgBox(text, winapi::MB_OK | winapi::MB_ICONEXCLAMATION, kTitle);
 }
 
 }  // namespace fileops

@@ -8,14 +8,16 @@
 
 #include <string>
 
+#include "app/messages.h"
+
 namespace app {
 class ChildForm;
 }
 
 namespace fileops {
 
-// The title of every message box of the file operations.
-inline constexpr const char* kTitle = "フォルベイン";
+using app::kTitle;
+using app::ShowMessage;
 // The message for a bad or missing file name (errors 53, 75, 76) and empty fields.
 inline constexpr const char* kBadFileName = "ファイル名に誤りがあります。";
 
@@ -57,8 +59,5 @@ std::string WindowDirectory(const app::ChildForm* window);
 // Reports a failed file operation: errors 53, 75 and 76 as "ファイル名に誤りがあります。",
 // any other as the platform's text for it; OK button, exclamation icon, "フォルベイン".
 void ReportFileError(int number);
-
-// A plain message: OK button, exclamation icon, "フォルベイン".
-void ShowMessage(const std::string& text);
 
 }  // namespace fileops

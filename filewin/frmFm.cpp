@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
-#include <map>
 
 #include "app/frmMDI.h"
 #include "app/registry.h"
@@ -18,6 +17,7 @@
 #include "fileops/namelist.h"
 #include "fileops/open.h"
 #include "platform/cp932.h"
+#include "platform/dospath.h"
 #include "platform/machine.h"
 #include "platform/vberror.h"
 #include "platform/winapi.h"
@@ -56,41 +56,12 @@ const QColor kFaceColor(0xC0, 0xC0, 0xC0);
 
 QRect Twips(int left, int top, int width, int height) { return ui::TwipsToPixels(QRect(left, top, width, height)); }
 
-int Round(double v) { return static_cast<int>(v < 0 ? v - 0.5 : v + 0.5); }
-
-void ShowMessage(const std::string& text) {
-  winapi::MsgBox(text, winapi::MB_OK | winapi::MB_ICONEXCLAMATION, fileops::kTitle);
-}
-
-// The current directory of each drive, as the platform keeps it for the program: the
-// directory a file window last showed on that drive; the root until then.
-std::map<char, std::string>& CurrentDirectories() {
-  static std::map<char, std::string> dirs;
-  return dirs;
-}
-
-std::string CurrentDirectoryOf(char drive) {
-  auto it = CurrentDirectories().find(drive);
-  if (it != CurrentDirectories().end()) return it->second;
-  return std::string(1, drive) + ":\\";
-}
+using app::ShowMessage;
 
 char UpperLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// One level up, with a trailing backslash: C:\A\B (or C:\A\B\) gives C:\A\, C:\A gives
-// C:\; the root gives itself.
-std::string ParentDirectory(std::string path) {
-  if (path.size() > 3 && path.back() == '\\') path.pop_back();
-  std::string name;
-  std::string parent = fileops::SplitPath(path, name);
-  if (parent.empty()) return path;
-  return parent + "\\";
-}
-
-std::string WithBackslash(std::string dir) {
-  if (dir.empty() || dir.back() != '\\') dir += '\\';
-  return dir;
-}
+using dospath::ParentDirectory;
+using dospath::WithBackslash;
 
 int SortModeOfWindow(const app::ChildForm* w) {
   const int n = app::WindowNumber(w);
@@ -210,9 +181,9 @@ frmFm::frmFm(QWidget* parent) : ChildForm(app::kTagFile, parent) {
   // current drive; a window being restored has its directory set before this runs.
   QTimer::singleShot(0, this, [this] {
     if (!dirDir.Path().empty()) return;
-    if (int err = SetDirListPath(CurrentDirectoryOf(drvDrive.Drive()))) {
+    if (int err = SetDirListPath(dospath::CurrentDirectory(drvDrive.Drive()))) {
       if (err == vberror::kPathNotFound) err = SetDirListPath(std::string(1, drvDrive.Drive()) + ":\\");
-      if (err) ShowMessage(vberror::Text(err));
+      if (err) app::ShowError(err);
     }
   });
 }
@@ -471,7 +442,7 @@ void frmFm::dirDir_Change() {
   SetCaption();
   if (!path.empty()) {
     const char drive = UpperLetter(path[0]);
-    CurrentDirectories()[drive] = path;
+    dospath::SetCurrentDirectory(drive, path);  // the directory a file window last showed there
     MoveDriveFrame(drive);
   }
   lstDir->SetListIndex(0);
@@ -529,10 +500,10 @@ void frmFm::picDrive_Click(int index) {
   if (drvDrive.Drive() != before) {
     // The drive listing's change: the directory listing goes to that drive's current
     // directory (its root when that directory is gone).
-    int err = SetDirListPath(CurrentDirectoryOf(drvDrive.Drive()));
+    int err = SetDirListPath(dospath::CurrentDirectory(drvDrive.Drive()));
     if (err == vberror::kPathNotFound && self) err = SetDirListPath(std::string(1, drvDrive.Drive()) + ":\\");
     if (err) {
-      ShowMessage(vberror::Text(err));
+      app::ShowError(err);
       return;
     }
   }
@@ -554,7 +525,7 @@ void frmFm::LayoutLists(bool onResize) {
 
   const int top = barBottom - py;
   const int treeLeft = -px;
-  const int splitter = Round(splitterLeft_);
+  const int splitter = ui::Round(splitterLeft_);
   const int height = innerHeight - top + py / 2;
   lstDir->setGeometry(Twips(treeLeft, top, splitter + px / 2, height));
   const int sepWidth = kSplitterPixels * px;
@@ -583,7 +554,7 @@ void frmFm::ChangeToDirectory(std::string directory) {
     if (err == 0) break;
     const std::string parent = ParentDirectory(directory);
     if (err != vberror::kPathNotFound || parent == directory) {
-      ShowMessage(vberror::Text(err));
+      app::ShowError(err);
       return;
     }
     directory = parent;

@@ -1,6 +1,7 @@
 #include "names/longname.h"
 
 #include "platform/dosfs.h"
+#include "platform/dospath.h"
 #include "platform/profile.h"
 #include "platform/winapi.h"
 
@@ -66,9 +67,7 @@ void SetSettingsFile(const std::string& dosPath) {
 const std::string& CurrentProfileFile() { return Current(); }
 void SetCurrentProfileFile(const std::string& dosPath) { Current() = dosPath; }
 
-void EnsureTrailingBackslash(std::string& path) {
-  if (path.empty() || path.back() != '\\') path += '\\';
-}
+void EnsureTrailingBackslash(std::string& path) { path = dospath::WithBackslash(std::move(path)); }
 
 int FileExists(const std::string& dosPath) { return dosfs::OpenFile(dosPath, dosfs::OF_EXIST) > 0 ? 0 : 1; }
 

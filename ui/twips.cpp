@@ -39,4 +39,6 @@ QRect TwipsToPixels(const QRect& r) {
   return QRect(TwipsToPixelsX(r.x()), TwipsToPixelsY(r.y()), TwipsToPixelsX(r.width()), TwipsToPixelsY(r.height()));
 }
 
+int Round(double v) { return static_cast<int>(std::lround(v)); }
+
 }  // namespace ui

@@ -19,4 +19,7 @@ int TwipsToPixelsY(int twips);
 QRect PixelsToTwips(const QRect& pixels);
 QRect TwipsToPixels(const QRect& twips);
 
+// A twips or pixel measure rounded to the nearest whole number, halves away from zero.
+int Round(double v);
+
 }  // namespace ui
