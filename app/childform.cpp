@@ -7,7 +7,11 @@
 #include <cmath>
 
 #include "app/frmMDI.h"
+#include "app/messages.h"
 #include "app/registry.h"
+#include "platform/dospath.h"
+#include "platform/vberror.h"
+#include "platform/winapi.h"
 #include "ui/twips.h"
 
 namespace app {
@@ -79,6 +83,67 @@ bool ChildForm::QueryClose() {
   const frmMDI* main = MainForm();
   const bool ending = !main || main->Tag() == kTagEnd;
   return ending || !IsLastFileWindow();
+}
+
+ChildForm::QuietTag::QuietTag(ChildForm* window) : window_(window), tag_(window->Tag()) { window->SetTag(kTagNo); }
+
+ChildForm::QuietTag::~QuietTag() {
+  if (window_) window_->SetTag(tag_);
+}
+
+int ChildForm::ClimbOneLevel(std::string& p) {
+  for (;;) {
+    const std::string parent = dospath::ParentDirectory(p);
+    if (parent == p) return vberror::kPathNotFound;  // the root itself is gone
+    p = parent;
+    QuietTag quiet(this);
+    const int err = SetDirListPath(p);
+    if (err != vberror::kPathNotFound) return err;
+  }
+}
+
+bool ChildForm::RereadFileWindow() {
+  QPointer<ChildForm> self(this);
+  std::string p = DirListPath();
+  for (int step = 0; step < 4;) {
+    if (!self) return true;
+    int err = 0;
+    switch (step) {
+      case 0: err = RefreshDirList(); break;
+      case 1: p = DirListPath(); break;
+      case 2: err = SetFileListPath(p); break;
+      default: err = RefreshFileList(); break;
+    }
+    if (!self) return true;
+    if (err == vberror::kPathNotFound) {
+      err = ClimbOneLevel(p);
+      if (err == 0) continue;  // repeat the failed step
+    }
+    if (err != 0) {
+      ShowError(err);
+      return false;
+    }
+    ++step;
+  }
+  winapi::DoEvents();
+  if (self) PressRefresh();
+  return true;
+}
+
+bool ChildForm::Reread() {
+  QPointer<ChildForm> self(this);
+  if (IsFileWindow()) return RereadFileWindow();
+  if (tag_ == kTagTemp) {
+    if (int err = RefreshFileList()) {
+      ShowError(err);
+      return false;
+    }
+  } else if (tag_ != kTagPm) {
+    return true;
+  }
+  winapi::DoEvents();
+  if (self) PressRefresh();
+  return true;
 }
 
 void ChildForm::closeEvent(QCloseEvent* event) {

@@ -12,6 +12,7 @@
 // client area (the MDI area).
 #pragma once
 
+#include <QPointer>
 #include <QRect>
 #include <QWidget>
 #include <string>
@@ -103,6 +104,30 @@ class ChildForm : public QWidget, public FileRecordWindow {
   // Presses the hidden button cmdEnhance: the window re-reads its lists.
   void PressRefresh() override {}
 
+  // Re-reads the window from the disk, as the refresh of every window does. A file
+  // window re-reads its directory list, takes its path for the file list and re-reads
+  // that; a step that fails because the directory is gone is repeated once the
+  // directory list has moved to the nearest existing ancestor, one level up per
+  // failure. Then pending messages run and the window presses cmdEnhance. The
+  // work-area window re-reads its file list first; the Program Manager window only
+  // presses cmdEnhance. Any other error is shown with the platform's text and the
+  // result is false: the refresh must end there. The window may close meanwhile.
+  virtual bool Reread();
+
+  // While it lives, the window is tagged "NO", so that it ignores the changes of its
+  // directory list that the holder makes; then it gets its own tag back.
+  class QuietTag {
+   public:
+    explicit QuietTag(ChildForm* window);
+    ~QuietTag();
+    QuietTag(const QuietTag&) = delete;
+    QuietTag& operator=(const QuietTag&) = delete;
+
+   private:
+    QPointer<ChildForm> window_;
+    std::string tag_;
+  };
+
   // Repaints the window's panes (lists, drive buttons, splitter).
   virtual void RepaintPanes() { update(); }
   // Lays the panes out for the window's current size; runs on every resize.
@@ -134,6 +159,11 @@ class ChildForm : public QWidget, public FileRecordWindow {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // The file window's steps of Reread, and the climb of its directory list from p to the
+  // nearest existing ancestor (p becomes it): 0 or the error that ended the climb.
+  bool RereadFileWindow();
+  int ClimbOneLevel(std::string& p);
+
   std::string tag_;
   std::string numberTag_;
   TwipsGeometry geometry_;

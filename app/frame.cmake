@@ -7,12 +7,16 @@ add_library(frame STATIC
   ${CMAKE_CURRENT_LIST_DIR}/childform.cpp
   ${CMAKE_CURRENT_LIST_DIR}/childform.h
   ${CMAKE_CURRENT_LIST_DIR}/commands.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/fontadapt.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/fontadapt.h
   ${CMAKE_CURRENT_LIST_DIR}/frmAbout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/frmAbout.h
   ${CMAKE_CURRENT_LIST_DIR}/frmFukidashi.cpp
   ${CMAKE_CURRENT_LIST_DIR}/frmFukidashi.h
   ${CMAKE_CURRENT_LIST_DIR}/frmMDI.cpp
   ${CMAKE_CURRENT_LIST_DIR}/frmMDI.h
+  ${CMAKE_CURRENT_LIST_DIR}/layout.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/layout.h
   ${CMAKE_CURRENT_LIST_DIR}/registry.cpp
   ${CMAKE_CURRENT_LIST_DIR}/registry.h
   ${CMAKE_CURRENT_LIST_DIR}/windowstart.cpp

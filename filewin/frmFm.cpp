@@ -431,7 +431,7 @@ void frmFm::ReadFiles() {
 }
 
 void frmFm::dirDir_Change() {
-  if (Tag() == app::kTagNo) return;
+  if (Tag() == app::kTagNo) return;  // moved by the holder of a QuietTag
   QPointer<frmFm> self(this);
   const std::string path = dirDir.Path();
   ListFiles(path);
