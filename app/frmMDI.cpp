@@ -37,9 +37,125 @@ frmMDI*& TheMain() {
   return main;
 }
 
+// When a command is enabled, by the kind of the active child window.
+enum class Enable {
+  Always,     // never changed
+  FileOrTemp, // a file list is active: the file window's (tag FILE) or the work area's
+  Delete,     // FILE with a current file row, DIR below the tree's top row, TEMP
+  Directory,  // DIR below the tree's top row, PM
+  Kaitou,     // FILE with the archive library usable
+  Sort,       // a file window (FILE or DIR)
+};
 
-// The button cell table: the first cell of each button's three cells in the strip.
-constexpr int kButtonCells[kButtonCount] = {18, 0, 3, 6, 9, 12, 15, 27, 21, 24, 30, 33, 36, 39, 42, 45};
+// One command of the main window: its menu item (a row without caption is a
+// separator), the handler that the item, its shortcut and its tool-bar button run, the
+// button's place and the first of its three cells in the strip, the button's hint
+// text, and when the command is enabled.
+struct Command {
+  QAction* frmMDI::*action;
+  const char* name;
+  const char* caption;  // nullptr for a separator
+  int key;              // shortcut, 0 for none
+  void (frmMDI::*handler)();
+  int button;  // place on the tool bar, -1 for none
+  int cell;
+  const char* hint;
+  Enable enable;
+};
+
+constexpr int kNoKey = 0;
+constexpr int kCtrlN = (Qt::CTRL | Qt::Key_N).toCombined();
+constexpr int kCtrlC = (Qt::CTRL | Qt::Key_C).toCombined();
+constexpr int kShiftF5 = (Qt::SHIFT | Qt::Key_F5).toCombined();
+constexpr int kShiftF4 = (Qt::SHIFT | Qt::Key_F4).toCombined();
+
+// The menus and their commands, in menu order. The sort items of the display menu
+// follow its commands (frmMDI::mnuSort, one handler for all six).
+struct Menu {
+  QMenu* frmMDI::*menu;
+  const char* name;
+  const char* caption;
+  std::vector<Command> commands;
+};
+
+const std::vector<Menu>& Menus() {
+  using F = frmMDI;
+  static const std::vector<Menu> menus = {
+      {&F::mnuFile, "mnuFile", "ﾌｧｲﾙ(&F)",
+       {
+           {&F::mnuNewFile, "mnuNewFile", "新規作成(&R)", kNoKey, &F::mnuNewFile_Click, -1, -1, "", Enable::Always},
+           {&F::mnuOpen, "mnuOpen", "開く(&O)", kNoKey, &F::mnuOpen_Click, 0, 18, "開く", Enable::FileOrTemp},
+           {&F::mnuMove, "mnuMove", "移動(&M)...", Qt::Key_F7, &F::mnuMove_Click, 1, 0, "移動", Enable::FileOrTemp},
+           {&F::mnuCopy, "mnuCopy", "コピー(&C)...", Qt::Key_F8, &F::mnuCopy_Click, 2, 3, "コピー", Enable::FileOrTemp},
+           {&F::mnuDelete, "mnuDelete", "削除(&D)...", Qt::Key_Delete, &F::mnuDelete_Click, 3, 6, "削除", Enable::Delete},
+           {&F::mnuChange, "mnuChange", "名前の変更(&N)...", kCtrlN, &F::mnuChange_Click, 4, 9, "名前の変更",
+            Enable::FileOrTemp},
+           {&F::mnuAttr, "mnuAttr", "属性の変更(&T)...", kNoKey, &F::mnuAttr_Click, 5, 12, "属性の変更",
+            Enable::FileOrTemp},
+           {&F::mnuView, "mnuView", "内容の表示(&V)", kNoKey, &F::mnuView_Click, 6, 15, "内容の表示",
+            Enable::FileOrTemp},
+           {&F::mnuSep1, "mnuSep1", nullptr, kNoKey, nullptr, -1, -1, "", Enable::Always},
+           {&F::mnuDirectory, "mnuDirectory", "ディレクトリの作成(&E)", kNoKey, &F::mnuDirectory_Click, 7, 27,
+            "ディレクトリの作成", Enable::Directory},
+           {&F::mnuSep2, "mnuSep2", nullptr, kNoKey, nullptr, -1, -1, "", Enable::Always},
+           {&F::mnuClip, "mnuClip", "実ファイル名をクリップボードに転送(&B)", kCtrlC, &F::mnuClip_Click, 8, 21,
+            "実ファイル名をクリップボードに転送", Enable::FileOrTemp},
+           {&F::mnuSep3, "mnuSep3", nullptr, kNoKey, nullptr, -1, -1, "", Enable::Always},
+           {&F::mnuKaitou, "mnuKaitou", "ファイルの解凍(&U)", kNoKey, &F::mnuKaitou_Click, 9, 24, "ファイルの解凍",
+            Enable::Kaitou},
+           {&F::mnuSep4, "mnuSep4", nullptr, kNoKey, nullptr, -1, -1, "", Enable::Always},
+           {&F::mnuEnd, "mnuEnd", "フォルベインの終了(&X)", kNoKey, &F::mnuEnd_Click, 10, 30, "フォルベインの終了",
+            Enable::Always},
+       }},
+      {&F::mnuDsp, "mnuDsp", "表示(&V)",
+       {
+           {&F::mnuName, "mnuName", "名前のみ(&N)", kNoKey, &F::mnuName_Click, -1, -1, "", Enable::Always},
+           {&F::mnuAllInfo, "mnuAllInfo", "すべての情報(&A)", kNoKey, &F::mnuAllInfo_Click, -1, -1, "", Enable::Always},
+           {&F::mnuType, "mnuType", "表示情報の設定(&P)...", kNoKey, &F::mnuType_Click, -1, -1, "", Enable::Always},
+           {&F::mnuSep7, "mnuSep7", nullptr, kNoKey, nullptr, -1, -1, "", Enable::Always},
+       }},
+      {&F::mnuOpt, "mnuOpt", "ｵﾌﾟｼｮﾝ(&O)",
+       {
+           {&F::mnuSave, "mnuSave", "終了時の状態を保存(&E)", kNoKey, &F::mnuSave_Click, -1, -1, "", Enable::Always},
+       }},
+      {&F::mnuWindow, "mnuWindow", "ｳｨﾝﾄﾞｳ(&W)",
+       {
+           {&F::mnuNewWindow, "mnuNewWindow", "新しいウィンドウを開く(&N)", kNoKey, &F::mnuNewWindow_Click, 11, 33,
+            "新しいウィンドウを開く", Enable::Always},
+           {&F::mnuAlignment, "mnuAlignment", "重ねて表示(&C)", kShiftF5, &F::mnuAlignment_Click, 14, 42, "重ねて表示",
+            Enable::Always},
+           {&F::mnuAlignmentUD, "mnuAlignmentUD", "上下に並べて表示(&T)", kShiftF4, &F::mnuAlignmentUD_Click, 12, 36,
+            "上下に並べて表示", Enable::Always},
+           {&F::mnuAlignmentLR, "mnuAlignmentLR", "左右に並べて表示(&V)", kNoKey, &F::mnuAlignmentLR_Click, 13, 39,
+            "左右に並べて表示", Enable::Always},
+           {&F::mnuRefresh, "mnuRefresh", "最新のファイル情報に更新(&R)", Qt::Key_F5, &F::mnuRefresh_Click, 15, 45,
+            "最新のファイル情報に更新", Enable::Always},
+           {&F::mnuSep5, "mnuSep5", nullptr, kNoKey, nullptr, -1, -1, "", Enable::Always},
+           {&F::mnuProgman, "mnuProgman", "プログラムマネージャ(&P)", kNoKey, &F::mnuProgman_Click, -1, -1, "",
+            Enable::Always},
+           {&F::mnuTemp, "mnuTemp", "作業ディレクトリを表示(&W)", kNoKey, &F::mnuTemp_Click, -1, -1, "",
+            Enable::Always},
+       }},
+      {&F::mnuHelp, "mnuHelp", "ﾍﾙﾌﾟ(&H)",
+       {
+           {&F::mnuMokuji, "mnuMokuji", "目次(&C)", kNoKey, &F::mnuMokuji_Click, -1, -1, "", Enable::Always},
+           {&F::mnuHelpOnHelp, "mnuHelpOnHelp", "ヘルプの使い方(&H)", kNoKey, &F::mnuHelpOnHelp_Click, -1, -1, "",
+            Enable::Always},
+           {&F::mnuSep6, "mnuSep6", nullptr, kNoKey, nullptr, -1, -1, "", Enable::Always},
+           {&F::mnuAbout, "mnuAbout", "バージョン情報(&A)...", kNoKey, &F::mnuAbout_Click, -1, -1, "", Enable::Always},
+       }},
+  };
+  return menus;
+}
+
+// The command of a tool-bar cell, or nullptr.
+const Command* CommandOfCell(int cell) {
+  for (const Menu& m : Menus())
+    for (const Command& c : m.commands)
+      if (c.button >= 0 && c.cell == cell) return &c;
+  return nullptr;
+}
+
 
 // Designed geometry, in twips.
 constexpr int kButtonWidth = 480, kButtonHeight = 300;
@@ -66,25 +182,8 @@ void SetStatusText(const std::string& text) {
 }
 
 std::string HintText(int cell) {
-  switch (cell) {
-    case 18: return "開く";
-    case 0: return "移動";
-    case 3: return "コピー";
-    case 6: return "削除";
-    case 9: return "名前の変更";
-    case 12: return "属性の変更";
-    case 15: return "内容の表示";
-    case 27: return "ディレクトリの作成";
-    case 21: return "実ファイル名をクリップボードに転送";
-    case 24: return "ファイルの解凍";
-    case 30: return "フォルベインの終了";
-    case 33: return "新しいウィンドウを開く";
-    case 36: return "上下に並べて表示";
-    case 39: return "左右に並べて表示";
-    case 42: return "重ねて表示";
-    case 45: return "最新のファイル情報に更新";
-    default: return "";
-  }
+  const Command* c = CommandOfCell(cell);
+  return c ? c->hint : "";
 }
 
 // ---- frmMDI ----
@@ -130,7 +229,9 @@ void frmMDI::CreateToolBar() {
   picToolBar = new ui::PictureBox(this);
   picToolBar->setObjectName("picToolBar");
   clpToolBar = ui::PictureClip(ui::ToolBarStrip(), kStripRows, kStripCols);
-  for (int i = 0; i < kButtonCount; ++i) ButtonCell[i] = kButtonCells[i];
+  for (const Menu& m : Menus())
+    for (const Command& c : m.commands)
+      if (c.button >= 0) ButtonCell[c.button] = c.cell;
   for (int i = 0; i < kButtonCount; ++i) {
     auto* b = new ui::PictureBox(picToolBar);
     b->setObjectName(QString("picButton%1").arg(i));
@@ -210,63 +311,24 @@ void frmMDI::CreateMenus() {
     return m;
   };
 
-  mnuFile = menu("mnuFile", "ﾌｧｲﾙ(&F)");
-  mnuNewFile = item(mnuFile, "mnuNewFile", "新規作成(&R)", {}, [this] { mnuNewFile_Click(); });
-  mnuOpen = item(mnuFile, "mnuOpen", "開く(&O)", {}, [this] { mnuOpen_Click(); });
-  mnuMove = item(mnuFile, "mnuMove", "移動(&M)...", QKeySequence(Qt::Key_F7), [this] { mnuMove_Click(); });
-  mnuCopy = item(mnuFile, "mnuCopy", "コピー(&C)...", QKeySequence(Qt::Key_F8), [this] { mnuCopy_Click(); });
-  mnuDelete =
-      item(mnuFile, "mnuDelete", "削除(&D)...", QKeySequence(Qt::Key_Delete), [this] { mnuDelete_Click(); });
-  mnuChange = item(mnuFile, "mnuChange", "名前の変更(&N)...", QKeySequence(Qt::CTRL | Qt::Key_N),
-                   [this] { mnuChange_Click(); });
-  mnuAttr = item(mnuFile, "mnuAttr", "属性の変更(&T)...", {}, [this] { mnuAttr_Click(); });
-  mnuView = item(mnuFile, "mnuView", "内容の表示(&V)", {}, [this] { mnuView_Click(); });
-  mnuSep1 = separator(mnuFile, "mnuSep1");
-  mnuDirectory = item(mnuFile, "mnuDirectory", "ディレクトリの作成(&E)", {}, [this] { mnuDirectory_Click(); });
-  mnuSep2 = separator(mnuFile, "mnuSep2");
-  mnuClip = item(mnuFile, "mnuClip", "実ファイル名をクリップボードに転送(&B)", QKeySequence(Qt::CTRL | Qt::Key_C),
-                 [this] { mnuClip_Click(); });
-  mnuSep3 = separator(mnuFile, "mnuSep3");
-  mnuKaitou = item(mnuFile, "mnuKaitou", "ファイルの解凍(&U)", {}, [this] { mnuKaitou_Click(); });
-  mnuSep4 = separator(mnuFile, "mnuSep4");
-  mnuEnd = item(mnuFile, "mnuEnd", "フォルベインの終了(&X)", {}, [this] { mnuEnd_Click(); });
-  connect(mnuFile, &QMenu::aboutToShow, this, [this] { UpdateMenuState(); });
-
-  mnuDsp = menu("mnuDsp", "表示(&V)");
-  mnuName = item(mnuDsp, "mnuName", "名前のみ(&N)", {}, [this] { mnuName_Click(); });
-  mnuAllInfo = item(mnuDsp, "mnuAllInfo", "すべての情報(&A)", {}, [this] { mnuAllInfo_Click(); });
-  mnuType = item(mnuDsp, "mnuType", "表示情報の設定(&P)...", {}, [this] { mnuType_Click(); });
-  mnuSep7 = separator(mnuDsp, "mnuSep7");
+  for (const Menu& m : Menus()) {
+    QMenu* into = this->*m.menu = menu(m.name, m.caption);
+    for (const Command& c : m.commands) {
+      void (frmMDI::*handler)() = c.handler;
+      this->*c.action = c.caption ? item(into, c.name, c.caption, c.key ? QKeySequence(c.key) : QKeySequence(),
+                                         [this, handler] { (this->*handler)(); })
+                                  : separator(into, c.name);
+    }
+  }
   const char* sortCaptions[6] = {"実ﾌｧｲﾙ名順(&V)", "名前順(&M)", "日付順(&D)", "-", "昇順(&U)", "降順(&O)"};
   for (int k = 0; k < 6; ++k) {
     const QByteArray name = QByteArray("mnuSort") + QByteArray::number(k);
     mnuSort[k] = k == 3 ? separator(mnuDsp, name.constData())
                         : item(mnuDsp, name.constData(), sortCaptions[k], {}, [this, k] { mnuSort_Click(k); });
   }
+  connect(mnuFile, &QMenu::aboutToShow, this, [this] { UpdateMenuState(); });
   connect(mnuDsp, &QMenu::aboutToShow, this, [this] { UpdateMenuState(); });
-
-  mnuOpt = menu("mnuOpt", "ｵﾌﾟｼｮﾝ(&O)");
-  mnuSave = item(mnuOpt, "mnuSave", "終了時の状態を保存(&E)", {}, [this] { mnuSave_Click(); });
-
-  mnuWindow = menu("mnuWindow", "ｳｨﾝﾄﾞｳ(&W)");
-  mnuNewWindow = item(mnuWindow, "mnuNewWindow", "新しいウィンドウを開く(&N)", {}, [this] { mnuNewWindow_Click(); });
-  mnuAlignment = item(mnuWindow, "mnuAlignment", "重ねて表示(&C)", QKeySequence(Qt::SHIFT | Qt::Key_F5),
-                      [this] { mnuAlignment_Click(); });
-  mnuAlignmentUD = item(mnuWindow, "mnuAlignmentUD", "上下に並べて表示(&T)", QKeySequence(Qt::SHIFT | Qt::Key_F4),
-                        [this] { mnuAlignmentUD_Click(); });
-  mnuAlignmentLR = item(mnuWindow, "mnuAlignmentLR", "左右に並べて表示(&V)", {}, [this] { mnuAlignmentLR_Click(); });
-  mnuRefresh = item(mnuWindow, "mnuRefresh", "最新のファイル情報に更新(&R)", QKeySequence(Qt::Key_F5),
-                    [this] { mnuRefresh_Click(); });
-  mnuSep5 = separator(mnuWindow, "mnuSep5");
-  mnuProgman = item(mnuWindow, "mnuProgman", "プログラムマネージャ(&P)", {}, [this] { mnuProgman_Click(); });
-  mnuTemp = item(mnuWindow, "mnuTemp", "作業ディレクトリを表示(&W)", {}, [this] { mnuTemp_Click(); });
   connect(mnuWindow, &QMenu::aboutToShow, this, [this] { mnuWindow_Click(); });
-
-  mnuHelp = menu("mnuHelp", "ﾍﾙﾌﾟ(&H)");
-  mnuMokuji = item(mnuHelp, "mnuMokuji", "目次(&C)", {}, [this] { mnuMokuji_Click(); });
-  mnuHelpOnHelp = item(mnuHelp, "mnuHelpOnHelp", "ヘルプの使い方(&H)", {}, [this] { mnuHelpOnHelp_Click(); });
-  mnuSep6 = separator(mnuHelp, "mnuSep6");
-  mnuAbout = item(mnuHelp, "mnuAbout", "バージョン情報(&A)...", {}, [this] { mnuAbout_Click(); });
 }
 
 QMdiSubWindow* frmMDI::AddChild(ChildForm* child) {
@@ -323,12 +385,22 @@ void frmMDI::UpdateMenuState() {
   const bool file = tag == kTagFile, dir = tag == kTagDir, temp = tag == kTagTemp, pm = tag == kTagPm;
   if (!file && !dir && !temp && !pm) return;
 
-  for (QAction* a : {mnuOpen, mnuMove, mnuCopy, mnuChange, mnuAttr, mnuView, mnuClip}) a->setEnabled(file || temp);
   const bool treeBelowTop = dir && w->TreeRow() > 0;
-  mnuDelete->setEnabled(file ? w->FileListRow() >= 0 : dir ? treeBelowTop : temp);
-  mnuDirectory->setEnabled(dir ? treeBelowTop : pm);
-  mnuKaitou->setEnabled(file && Global().archiveStatus == kArchiveUsable);
-  for (int k : {0, 1, 2, 4, 5}) mnuSort[k]->setEnabled(file || dir);
+  auto enabled = [&](Enable rule) {
+    switch (rule) {
+      case Enable::FileOrTemp: return file || temp;
+      case Enable::Delete: return file ? w->FileListRow() >= 0 : dir ? treeBelowTop : temp;
+      case Enable::Directory: return dir ? treeBelowTop : pm;
+      case Enable::Kaitou: return file && Global().archiveStatus == kArchiveUsable;
+      case Enable::Sort: return file || dir;
+      case Enable::Always: break;
+    }
+    return true;
+  };
+  for (const Menu& m : Menus())
+    for (const Command& c : m.commands)
+      if (c.enable != Enable::Always) (this->*c.action)->setEnabled(enabled(c.enable));
+  for (int k : {0, 1, 2, 4, 5}) mnuSort[k]->setEnabled(enabled(Enable::Sort));
 
   if (file || dir) {
     const int n = WindowNumber(w);
@@ -351,15 +423,15 @@ void frmMDI::LoadFukidashi() {
 
 void frmMDI::picButton_MouseDown(int index, int button, int, int) {
   const int c = ButtonCell[index];
-  if (button == 1) {
+  if (button == ui::kButtonLeft) {
     picButton[index]->ShowCell(c + 1, clpToolBar.GraphicCell(c + 1));
-  } else if (button == 2) {
+  } else if (button == ui::kButtonRight) {
     ShowHint(index);
   }
 }
 
 void frmMDI::picButton_MouseMove(int index, int buttons, int x, int y) {
-  if (!(buttons & 1)) return;
+  if (!(buttons & ui::kButtonLeft)) return;
   const ui::PictureBox* b = picButton[index];
   const bool inside = x >= 0 && x < b->width() && y >= 0 && y < b->height();
   const int cell = ButtonCell[index] + (inside ? 1 : 0);
@@ -368,7 +440,7 @@ void frmMDI::picButton_MouseMove(int index, int buttons, int x, int y) {
 
 void frmMDI::picButton_MouseUp(int index, int button, int x, int y) {
   const int c = ButtonCell[index];
-  if (button == 1) {
+  if (button == ui::kButtonLeft) {
     const ui::PictureBox* b = picButton[index];
     const bool inside = x >= 0 && x < b->width() && y >= 0 && y < b->height();
     if (inside) UpdateMenuState();
@@ -393,25 +465,7 @@ void frmMDI::ShowHint(int index) {
 
 void frmMDI::DispatchButton(int index) {
   if (index < 0 || index >= kButtonCount) return;
-  switch (ButtonCell[index]) {
-    case 0: mnuMove_Click(); break;
-    case 3: mnuCopy_Click(); break;
-    case 6: mnuDelete_Click(); break;
-    case 9: mnuChange_Click(); break;
-    case 12: mnuAttr_Click(); break;
-    case 15: mnuView_Click(); break;
-    case 18: mnuOpen_Click(); break;
-    case 21: mnuClip_Click(); break;
-    case 24: mnuKaitou_Click(); break;
-    case 27: mnuDirectory_Click(); break;
-    case 30: mnuEnd_Click(); break;
-    case 33: mnuNewWindow_Click(); break;
-    case 36: mnuAlignmentUD_Click(); break;
-    case 39: mnuAlignmentLR_Click(); break;
-    case 42: mnuAlignment_Click(); break;
-    case 45: mnuRefresh_Click(); break;
-    default: break;
-  }
+  if (const Command* c = CommandOfCell(ButtonCell[index])) (this->*c->handler)();
 }
 
 // ---- geometry and closing ----

@@ -1,6 +1,8 @@
 // The main window: the multiple-document frame with its menu bar, the tool bar of
 // sixteen picture buttons with the hint balloon, the status bar, and the command
-// handlers that the menu items, their shortcuts and the tool-bar buttons run.
+// handlers that the menu items, their shortcuts and the tool-bar buttons run. One table
+// of commands in frmMDI.cpp (menu item, handler, tool-bar cell, hint text, enable rule)
+// makes the menus, the tool-bar dispatch, the hints and the enabled states.
 #pragma once
 
 #include <QMainWindow>

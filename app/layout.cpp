@@ -32,16 +32,16 @@ void RecordLayout() {
     if (!w) continue;
     const std::string tag = w->Tag();
     if (w->IsFileWindow()) {
-      s.windowFlags[k - 1] = 1;
+      s.windowFlags[k == 1 ? kFlagFileWindow1 : kFlagFileWindow2] = 1;
       const int n = WindowNumber(w);
       s.sortMode[k] = modes[n >= 0 && n <= 2 ? n : 0];
       WriteWindowRecord(*w, k);
       k = 2;
     } else if (tag == kTagPm) {
-      s.windowFlags[2] = 1;
+      s.windowFlags[kFlagProgman] = 1;
       WritePmRecord(*w);
     } else if (tag == kTagTemp) {
-      s.windowFlags[3] = 1;
+      s.windowFlags[kFlagWorkArea] = 1;
       WriteTempRecord(*w);
     }
   }
@@ -55,15 +55,15 @@ void ReopenLayout() {
   const State& s = Global();
   const ScreenSize screen = Screen();
   for (int n = 1; n <= 2; ++n) {
-    if (s.windowFlags[n - 1] == 1) {
+    if (s.windowFlags[n == 1 ? kFlagFileWindow1 : kFlagFileWindow2] == 1) {
       if (ChildForm* w = OpenFileWindow()) ReadWindowRecord(*w, n, *main, screen);
     }
     winapi::DoEvents();
   }
-  if (s.windowFlags[3] == 1) {
+  if (s.windowFlags[kFlagWorkArea] == 1) {
     if (ChildForm* w = ShowWorkArea()) ReadTempRecord(*w, screen);
   }
-  if (s.windowFlags[2] == 1) {
+  if (s.windowFlags[kFlagProgman] == 1) {
     if (ChildForm* w = ShowProgman()) ReadPmRecord(*w, screen);
   }
   RepaintChildWindows();

@@ -209,8 +209,9 @@ void ReadMainEntries(RecordWindow& mainWindow, const ScreenSize& screen) {
   mainWindow.SetGeometry(g);
 
   std::vector<double> flags = {1, 0, 0, 0};
-  if (ReadSetting("Window", kShortEntrySize, text)) flags = ParseNumberList(text + kListEnd, 4, flags);
-  for (int i = 0; i < 4; ++i) s.windowFlags[i] = ToInteger(flags[i]);
+  if (ReadSetting("Window", kShortEntrySize, text))
+    flags = ParseNumberList(text + kListEnd, kWindowFlagCount, flags);
+  for (int i = 0; i < kWindowFlagCount; ++i) s.windowFlags[i] = ToInteger(flags[i]);
 }
 
 void WriteMainEntries(const RecordWindow& mainWindow) {
@@ -218,7 +219,8 @@ void WriteMainEntries(const RecordWindow& mainWindow) {
   WriteSetting("Save", NumberText(s.saveAtExit));
   WriteSetting("MDI", GeometryText(mainWindow.GetGeometry()));
   const int* f = s.windowFlags;
-  WriteSetting("Window", JoinNumbers({double(f[0]), double(f[1]), double(f[2]), double(f[3])}));
+  WriteSetting("Window", JoinNumbers({double(f[kFlagFileWindow1]), double(f[kFlagFileWindow2]),
+                                      double(f[kFlagProgman]), double(f[kFlagWorkArea])}));
 }
 
 void ReadWindowRecord(FileRecordWindow& window, int n, MenuMarks& marks, const ScreenSize& screen) {

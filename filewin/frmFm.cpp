@@ -605,12 +605,12 @@ void frmFm::lstFile_MouseDown(Qt::MouseButton button, QPoint pos) {
 void frmFm::lstFile_MouseMove(Qt::MouseButtons buttons, QPoint pos) {
   if (ui::Dragging() || lstFile->ListCount() == 0) return;
   const int state = ui::ButtonBits(buttons);
-  if (state != 1 && state != 3) return;
+  if (state != app::kDragCopy && state != app::kDragMove) return;
   if (pos == downPoint_) return;
   app::State& s = app::Global();
   s.dragButton = state;
   s.dragSourceDir = WithBackslash(filFile.Path());
-  lstFile->BeginDrag(picCursor[state == 1 ? 1 : 0]);
+  lstFile->BeginDrag(picCursor[state == app::kDragCopy ? 1 : 0]);
 }
 
 void frmFm::lstDir_DragOver(QWidget* source, QPoint pos) {
@@ -662,9 +662,9 @@ void frmFm::DropFiles(std::string targetDirectory) {
   const int n = fileops::CountWords(names);
   for (int i = 1; i <= n; ++i) {
     const std::string name = fileops::NthWord(names, i);
-    if (mode == 1)
+    if (mode == app::kDragCopy)
       fileops::CopyOneFile(sourceDirectory + name, targetDirectory + name);
-    else if (mode == 3)
+    else if (mode == app::kDragMove)
       fileops::MoveOneFile(sourceDirectory + name, targetDirectory + name);
   }
 }

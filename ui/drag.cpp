@@ -135,7 +135,8 @@ DragController& Controller() {
 }  // namespace
 
 int ButtonBits(Qt::MouseButtons buttons) {
-  return (buttons & Qt::LeftButton ? 1 : 0) | (buttons & Qt::RightButton ? 2 : 0) | (buttons & Qt::MiddleButton ? 4 : 0);
+  return (buttons & Qt::LeftButton ? kButtonLeft : 0) | (buttons & Qt::RightButton ? kButtonRight : 0) |
+         (buttons & Qt::MiddleButton ? kButtonMiddle : 0);
 }
 
 void SetDropTarget(QWidget* target, DropTarget handlers) {

@@ -15,7 +15,8 @@ namespace ui {
 // States given to a target while a drag passes over it, as the platform numbers them.
 enum : int { DRAG_ENTER = 0, DRAG_LEAVE = 1, DRAG_OVER = 2 };
 
-// Mouse button bits as the platform's mouse events give them: 1 left, 2 right, 4 middle.
+// Mouse button bits as the platform's mouse events give them.
+enum : int { kButtonLeft = 1, kButtonRight = 2, kButtonMiddle = 4 };
 int ButtonBits(Qt::MouseButtons buttons);
 
 // What a control does with drags. Positions are in pixels relative to the target.
