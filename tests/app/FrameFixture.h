@@ -18,6 +18,7 @@
 #include "app/state.h"
 #include "platform/dosfs.h"
 #include "platform/winapi.h"
+#include "tests/support/ProgramFixture.h"
 #include "tests/support/ScriptedMsgBox.h"
 #include "tests/support/TestMachine.h"
 #include "tests/ui/QtApp.h"
@@ -78,25 +79,16 @@ class TestChild : public app::ChildForm {
 // A fresh main window (not shown) on a temporary machine, with factories that make test
 // windows showing C:\ : file windows tagged "FILE", the work area "TEMP", the Program
 // Manager window "PM". Message boxes are scripted: an unexpected one fails the test.
-class FrameTest : public ::testing::Test {
+class FrameTest : public testsupport::ProgramTest {
  protected:
   void SetUp() override {
-    testui::EnsureApp();
-    winapi::SetPumpHandler(ui::ProcessPendingEvents);
-    app::Global() = app::State{};
+    ProgramTest::SetUp();
     app::Global().archiveStatus = app::kArchiveUsable;
     app::SetChildFactory(app::ChildKind::FileWindow, [this] { return Make(app::kTagFile, "File"); });
     app::SetChildFactory(app::ChildKind::WorkArea, [this] { return Make(app::kTagTemp, "Work area"); });
     app::SetChildFactory(app::ChildKind::Progman, [this] { return Make(app::kTagPm, "Program Manager"); });
     main = std::make_unique<app::frmMDI>();
     main->setGeometry(40, 30, 800, 600);
-  }
-
-  void TearDown() override {
-    main.reset();
-    for (auto kind : {app::ChildKind::FileWindow, app::ChildKind::WorkArea, app::ChildKind::Progman})
-      app::SetChildFactory(kind, nullptr);
-    winapi::SetPumpHandler(nullptr);
   }
 
   TestChild* Make(const char* tag, const char* caption) {
@@ -121,9 +113,6 @@ class FrameTest : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
   }
 
-  testsupport::TestMachine machine;
-  testsupport::ScriptedMsgBox boxes;
-  std::unique_ptr<app::frmMDI> main;
   std::vector<TestChild*> created;
   int made = 0;
 };

@@ -15,6 +15,7 @@
 #include "names/longname.h"
 #include "platform/profile.h"
 #include "platform/winapi.h"
+#include "tests/support/ProgramFixture.h"
 #include "tests/support/ScriptedMsgBox.h"
 #include "tests/support/TestMachine.h"
 #include "tests/ui/QtApp.h"
@@ -24,19 +25,12 @@ namespace opstest {
 
 inline constexpr const char* kSettings = "C:\\FOLVANE\\FOLVANE.INI";
 
-class OpsTest : public ::testing::Test {
+class OpsTest : public testsupport::ProgramTest {
  protected:
   void SetUp() override {
-    testui::EnsureApp();
-    winapi::SetPumpHandler(ui::ProcessPendingEvents);
-    app::Global() = app::State{};
+    ProgramTest::SetUp();
     machine.MakeDir("C:\\FOLVANE");
     names::SetSettingsFile(kSettings);
-  }
-
-  void TearDown() override {
-    main.reset();
-    winapi::SetPumpHandler(nullptr);
   }
 
   // The commands under test, installed into the main window when it is made.
@@ -71,9 +65,6 @@ class OpsTest : public ::testing::Test {
     return value;
   }
 
-  testsupport::TestMachine machine;
-  testsupport::ScriptedMsgBox boxes;  // an unexpected box fails the test
-  std::unique_ptr<app::frmMDI> main;
 };
 
 }  // namespace opstest

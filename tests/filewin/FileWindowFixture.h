@@ -22,6 +22,7 @@
 #include "names/longname.h"
 #include "platform/dosfs.h"
 #include "platform/winapi.h"
+#include "tests/support/ProgramFixture.h"
 #include "tests/support/ScriptedMsgBox.h"
 #include "tests/support/TestMachine.h"
 #include "tests/ui/QtApp.h"
@@ -33,12 +34,10 @@ namespace fmtest {
 
 inline constexpr const char* kSettings = "C:\\FOLVANE\\FOLVANE.INI";
 
-class FileWindowTest : public ::testing::Test {
+class FileWindowTest : public testsupport::ProgramTest {
  protected:
   void SetUp() override {
-    testui::EnsureApp();
-    winapi::SetPumpHandler(ui::ProcessPendingEvents);
-    app::Global() = app::State{};
+    ProgramTest::SetUp();
     app::Global().programDir = "C:\\FOLVANE\\";
     names::SetSettingsFile(kSettings);
     fileops::LoadAssociatedExtensions();
@@ -47,9 +46,7 @@ class FileWindowTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    main.reset();
-    app::SetChildFactory(app::ChildKind::FileWindow, nullptr);
-    winapi::SetPumpHandler(nullptr);
+    ProgramTest::TearDown();
     fileops::AssociatedExtensions.clear();
     fileops::ProgramExtensions.clear();
   }
@@ -111,9 +108,6 @@ class FileWindowTest : public ::testing::Test {
     return value;
   }
 
-  testsupport::TestMachine machine;
-  testsupport::ScriptedMsgBox boxes;  // an unexpected box fails the test
-  std::unique_ptr<app::frmMDI> main;
 };
 
 }  // namespace fmtest
