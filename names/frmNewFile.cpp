@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "app/frmMDI.h"
+#include "app/messages.h"
 #include "app/registry.h"
 #include "app/state.h"
 #include "names/formparts.h"
@@ -25,7 +26,7 @@ constexpr int kClientWidth = 6180, kClientHeight = 3120;
 // Show state of the opened program: restored.
 constexpr int kShowRestore = 9;
 
-constexpr const char* kTitle = "フォルベイン";
+using app::kTitle;
 constexpr const char* kLiteTitle = "ﾌｫﾙﾍﾞｲﾝLite";
 
 // The template's file name after its first dot ("" when it has none).
@@ -138,7 +139,8 @@ int frmNewFile::CreateNewFile() {
   if (started < 32) {
     if (started == shell::SE_ERR_OOM || started == shell::SE_ERR_NOMEM) {
       winapi::MsgBox(kNoMemory, winapi::MB_OK | winapi::MB_ICONEXCLAMATION, kTitle);
-      dosfs::DeleteFile(target);
+      // The message has been shown; a new file that cannot be removed again stays.
+      (void)dosfs::DeleteFile(target);
     }
     return 0;
   }

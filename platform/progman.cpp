@@ -814,7 +814,9 @@ std::string DesktopEntry(const Item& it) {
   std::string exec;
   for (const std::string& a : argv) exec += (exec.empty() ? "" : " ") + ExecArg(a);
   std::string workDir;
-  if (!it.directory.empty()) dosfs::ToHost(it.directory, workDir);
+  // A working directory that cannot be resolved leaves workDir empty: the program's own
+  // directory serves then.
+  if (!it.directory.empty()) (void)dosfs::ToHost(it.directory, workDir);
   if (workDir.empty()) workDir = DirOf(host);
   std::string text = "[Desktop Entry]\nType=Application\nVersion=1.0\n";
   text += "Name=" + EntryValue(it.name) + "\n";

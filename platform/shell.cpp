@@ -9,6 +9,7 @@
 
 #include "platform/cp932.h"
 #include "platform/dosfs.h"
+#include "platform/dospath.h"
 #include "platform/machine.h"
 #include "platform/profile.h"
 #include "platform/vberror.h"
@@ -34,9 +35,7 @@ std::string ExtensionOf(const std::string& path) {
 std::string FullPath(const std::string& file, const std::string& directory) {
   bool absolute = file.size() >= 2 && file[1] == ':';
   if (absolute || directory.empty()) return file;
-  std::string dir = directory;
-  if (dir.back() != '\\') dir += '\\';
-  return dir + file;
+  return dospath::WithBackslash(directory) + file;
 }
 
 // WIN.INI as one call of the shell reads it: found and looked at once, however many

@@ -310,7 +310,7 @@ TEST_F(InstallTest, MissingNameOrDefaultPathEndsBeforeAnyWindow) {
     boxes.Clear();
   }
   // No script at all.
-  dosfs::DeleteFile(kMedium + "\\SETUP.INI");
+  ASSERT_EQ(dosfs::DeleteFile(kMedium + "\\SETUP.INI"), 0);
   boxes.Answer(IDOK);
   EXPECT_FALSE(setupapp::StartSetup(kMedium));
   EXPECT_EQ(boxes.Texts(), std::vector<std::string>{kReadFailure});
