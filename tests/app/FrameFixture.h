@@ -1,5 +1,5 @@
-// Shared pieces of the main-window tests: small child windows implementing ChildForm,
-// and a fixture that makes a fresh main window with factories for them.
+// Shared pieces of the main-window tests: the fake child window (tests/support), and a
+// fixture that makes a fresh main window with factories for them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@
 #include "app/state.h"
 #include "platform/dosfs.h"
 #include "platform/winapi.h"
+#include "tests/support/FakeChild.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/ScriptedMsgBox.h"
 #include "tests/support/TestMachine.h"
@@ -26,55 +27,7 @@
 
 namespace frametest {
 
-// A child window that records what the registry asks of it. Its lists are the
-// platform's directory and file listings, so a directory that vanishes on the disk
-// fails as it would in a file window.
-class TestChild : public app::ChildForm {
- public:
-  TestChild(const std::string& tag, const std::string& caption) : ChildForm(tag) {
-    setWindowTitle(QString::fromStdString(caption));
-    resize(200, 150);
-  }
-
-  int RefreshDirList() override {
-    log.push_back("RefreshDirList");
-    return dirDir.Path().empty() ? 0 : dirDir.Refresh();
-  }
-  std::string DirListPath() const override { return dirDir.Path(); }
-  int SetDirListPath(const std::string& p) override {
-    log.push_back("SetDirListPath " + p + " [" + Tag() + "]");
-    return dirDir.SetPath(p);
-  }
-  std::string FileListPath() const override { return filFile.Path(); }
-  int SetFileListPath(const std::string& p) override {
-    log.push_back("SetFileListPath " + p);
-    return filFile.SetPath(p);
-  }
-  int RefreshFileList() override {
-    log.push_back("RefreshFileList");
-    return filFile.Path().empty() ? 0 : filFile.Refresh();
-  }
-  void PressRefresh() override { log.push_back("cmdEnhance"); }
-  void RepaintPanes() override { log.push_back("RepaintPanes"); }
-  void Relayout() override { ++relayouts; }
-  int FileListRow() const override { return fileRow; }
-  int TreeRow() const override { return treeRow; }
-  void SetSplitter(double x) override { splitter = x; }
-  double Splitter() const override { return splitter; }
-
-  // Puts both lists on a directory without logging it.
-  void Show(const std::string& dir) {
-    EXPECT_EQ(dirDir.SetPath(dir), 0);
-    EXPECT_EQ(filFile.SetPath(dir), 0);
-  }
-
-  dosfs::DirListing dirDir;
-  dosfs::FileListing filFile;
-  std::vector<std::string> log;
-  int relayouts = 0;
-  int fileRow = -1, treeRow = -1;
-  double splitter = 0;
-};
+using TestChild = testsupport::FakeChild;
 
 // A fresh main window (not shown) on a temporary machine, with factories that make test
 // windows showing C:\ : file windows tagged "FILE", the work area "TEMP", the Program
@@ -92,7 +45,8 @@ class FrameTest : public testsupport::ProgramTest {
   }
 
   TestChild* Make(const char* tag, const char* caption) {
-    auto* w = new TestChild(tag, std::string(caption) + " " + std::to_string(++made));
+    auto* w = new TestChild(tag, QSize(200, 150));
+    w->setWindowTitle(QString::fromStdString(std::string(caption) + " " + std::to_string(++made)));
     w->Show("C:\\");
     created.push_back(w);
     return w;

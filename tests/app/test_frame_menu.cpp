@@ -107,7 +107,7 @@ TEST_F(FrameTest, ShortcutsRunTheHandlersOfTheirItems) {
   h.change = [&] { ran.push_back("change"); };
   h.clip = [&] { ran.push_back("clip"); };
   TestChild* w = Add(app::kTagFile);
-  w->fileRow = 0;
+  w->current = 0;
   ShowActive();
   main->UpdateMenuState();
 
@@ -176,7 +176,7 @@ TEST_F(FrameTest, UpdateMenuStateFollowsTheTableOfKindTags) {
     main = std::make_unique<app::frmMDI>();
     app::Global().archiveStatus = c.archive;
     TestChild* w = Add(c.tag);
-    w->fileRow = c.fileRow;
+    w->current = c.fileRow;
     w->treeRow = c.treeRow;
     main->UpdateMenuState();
     for (QAction* a : {main->mnuOpen, main->mnuMove, main->mnuCopy, main->mnuChange, main->mnuAttr, main->mnuView,

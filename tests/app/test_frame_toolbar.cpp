@@ -22,7 +22,7 @@ class ToolBarTest : public FrameTest {
   void SetUp() override {
     FrameTest::SetUp();
     main->Hooks().copy = [this] { ++copies; };
-    Add(app::kTagFile)->fileRow = 0;
+    Add(app::kTagFile)->current = 0;
     main->LoadFukidashi();
     ShowActive();
   }

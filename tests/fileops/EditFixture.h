@@ -31,6 +31,7 @@
 #include "platform/profile.h"
 #include "platform/winapi.h"
 #include "tests/fileops/OpsFixture.h"
+#include "tests/support/FakeChild.h"
 #include "tests/support/ScriptedMsgBox.h"
 #include "tests/support/TestMachine.h"
 #include "tests/ui/QtApp.h"
@@ -43,70 +44,9 @@ inline constexpr int kQuestion = winapi::MB_YESNO | winapi::MB_ICONEXCLAMATION;
 inline constexpr int kPlain = winapi::MB_OK | winapi::MB_ICONEXCLAMATION;
 inline const std::string kBad = "ファイル名に誤りがあります。";
 
-// A file window over the disk: rows are the files of its directory in listing order;
-// the tree lists the directory's ancestors from the root, the directory itself, then
-// its subdirectories. Tree row q is directory listing index q + r (r < 0).
-class DiskWindow : public app::ChildForm {
- public:
-  DiskWindow(const std::string& tag, const std::string& directory) : ChildForm(tag) {
-    resize(240, 160);
-    // Hidden and system files are listed, so that rows stay put when attributes change.
-    filFile.SetShowHidden(true);
-    filFile.SetShowSystem(true);
-    EXPECT_EQ(dirDir.SetPath(directory), 0);
-    EXPECT_EQ(filFile.SetPath(directory), 0);
-  }
-  int RefreshDirList() override { return dirDir.Refresh(); }
-  std::string DirListPath() const override { return dirDir.Path(); }
-  int SetDirListPath(const std::string& p) override { return dirDir.SetPath(p); }
-  std::string FileListPath() const override { return filFile.Path(); }
-  int SetFileListPath(const std::string& p) override { return filFile.SetPath(p); }
-  int RefreshFileList() override { return filFile.Refresh(); }
-  void PressRefresh() override { ++refreshes; }
-
-  int FileListRow() const override { return current; }
-  int TreeRow() const override { return treeRow; }
-  std::string SelectedNames() const override {
-    std::string out;
-    for (int r : selected) out += " " + FileNameOfRow(r);
-    return out;
-  }
-  std::string FileNameOfRow(int row) const override {
-    return row >= 0 && row < filFile.ListCount() ? filFile.List(row) : std::string();
-  }
-  // The listing index of the root: -(number of ancestors including the directory).
-  int RootOffset() const {
-    int r = -1;
-    while (!dirDir.List(r - 1).empty()) --r;
-    return r;
-  }
-  std::string CurrentTreeDirectory() const override { return treeRow < 0 ? "" : dirDir.List(treeRow + RootOffset()); }
-  // The tree row of a directory ("" rows are not found): -1 when it is not listed.
-  int TreeRowOf(const std::string& path) const {
-    const int r = RootOffset();
-    for (int q = 0; q + r < dirDir.ListCount(); ++q)
-      if (dosfs::Normalize(dirDir.List(q + r)) == dosfs::Normalize(path)) return q;
-    return -1;
-  }
-  // The files as listed, for comparisons.
-  std::vector<std::string> Files() const {
-    std::vector<std::string> out;
-    for (int i = 0; i < filFile.ListCount(); ++i) out.push_back(filFile.List(i));
-    return out;
-  }
-  std::vector<std::string> Tree() const {
-    std::vector<std::string> out;
-    for (int q = RootOffset(); q < dirDir.ListCount(); ++q) out.push_back(dirDir.List(q));
-    return out;
-  }
-
-  dosfs::DirListing dirDir;
-  dosfs::FileListing filFile;
-  std::vector<int> selected;
-  int current = -1;
-  int treeRow = -1;
-  int refreshes = 0;
-};
+// A file window over the disk: rows are the files of its directory in listing order
+// (hidden and system files too), the tree as FakeChild lists it.
+using DiskWindow = testsupport::FakeChild;
 
 class EditTest : public opstest::OpsTest {
  protected:
@@ -119,7 +59,9 @@ class EditTest : public opstest::OpsTest {
 
   // Adds a child window on a directory and makes it active.
   DiskWindow* AddWindow(const std::string& tag, const std::string& directory) {
-    return AddActive(new DiskWindow(tag, directory));
+    auto* w = new DiskWindow(tag);
+    w->Show(directory, true);
+    return AddActive(w);
   }
 
   // Runs a command that may show a modal dialog; `drive` acts on the dialog from inside

@@ -22,6 +22,7 @@
 #include "platform/profile.h"
 #include "platform/winapi.h"
 #include "tests/fileops/OpsFixture.h"
+#include "tests/support/FakeChild.h"
 #include "tests/support/ScriptedMsgBox.h"
 #include "tests/support/TestMachine.h"
 #include "tests/ui/QtApp.h"
@@ -31,33 +32,9 @@ namespace fileopstest {
 
 using opstest::kSettings;
 
-// A child window showing a directory with a list of real file names. Its rows are the
-// names in display order; `selected` are selected rows, `current` the current row.
-class ListWindow : public app::ChildForm {
- public:
-  ListWindow(const std::string& tag, const std::string& directory, std::vector<std::string> rows)
-      : ChildForm(tag), directory(directory), rows(std::move(rows)) {
-    resize(240, 160);
-  }
-  std::string FileListPath() const override { return directory; }
-  std::string DirListPath() const override { return directory; }
-  std::string SelectedNames() const override {
-    std::string out;
-    for (int r : selected) out += " " + rows[r];
-    return out;
-  }
-  int FileListRow() const override { return current; }
-  std::string FileNameOfRow(int row) const override {
-    return row >= 0 && row < static_cast<int>(rows.size()) ? rows[row] : std::string();
-  }
-  void PressRefresh() override { ++refreshes; }
-
-  std::string directory;
-  std::vector<std::string> rows;
-  std::vector<int> selected;
-  int current = -1;
-  int refreshes = 0;
-};
+// A child window showing a directory with a list of real file names (its rows, in
+// display order; `selected` are selected rows, `current` the current row).
+using ListWindow = testsupport::FakeChild;
 
 class FileOpsTest : public opstest::OpsTest {
  protected:
@@ -65,7 +42,9 @@ class FileOpsTest : public opstest::OpsTest {
 
   // Adds an active child window to the main window.
   ListWindow* AddWindow(const std::string& tag, const std::string& directory, std::vector<std::string> rows) {
-    return AddActive(new ListWindow(tag, directory, std::move(rows)));
+    auto* w = new ListWindow(tag);
+    w->ShowRows(directory, std::move(rows));
+    return AddActive(w);
   }
 
   bool Exists(const std::string& dos) const { return names::FileExists(dos) == 0; }
