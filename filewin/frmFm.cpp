@@ -280,7 +280,12 @@ int frmFm::RefreshDirList() { return dirDir.Path().empty() ? 0 : dirDir.Refresh(
 int frmFm::SetDirListPath(const std::string& path) {
   const std::string before = dirDir.Path();
   if (int err = dirDir.SetPath(path)) return err;
-  if (dirDir.Path() != before) dirDir_Change();
+  if (dirDir.Path() != before) {
+    // The tree's lines are of the directory left: they go at once, also while the
+    // window is being moved (tag NO) and reads its lists only afterwards.
+    ClearTree();
+    dirDir_Change();
+  }
   return 0;
 }
 
@@ -288,6 +293,8 @@ int frmFm::SetDirListPath(const std::string& path) {
 bool frmFm::ListHidden() { return app::Global().displayFlags[kListHidden] == 1; }
 
 int frmFm::ListFiles(const std::string& path) {
+  // The lines of the old listing go with it (see ClearFileList).
+  ClearFileList();
   filFile.SetShowHidden(ListHidden());
   filFile.SetShowSystem(ListHidden());
   listedHidden_ = ListHidden();
@@ -350,9 +357,10 @@ std::string frmFm::SelectedNames() const {
 std::string frmFm::FileNameOfRow(int row) const { return FileNameOfLine(files_, row); }
 
 std::string frmFm::CurrentTreeDirectory() const {
-  const int row = lstDir->ListIndex();
-  if (row < 0) return {};
-  return dirDir.List(row + std::atoi(dirTag_.c_str()));
+  // Through the listing the tree's lines were built from: the directory listing may
+  // have been refreshed since (a refresh of all windows lets events run before the
+  // tree is read again), and a line always names the directory it shows.
+  return DirectoryOfTreeLine(tree_, lstDir->ListIndex());
 }
 
 // ---- reading ----
@@ -397,11 +405,32 @@ ReadHooks frmFm::HooksFor(ui::ODListBox* list) {
   return hooks;
 }
 
+// The lists are cleared when a read begins, before it lets events run, and filled in one
+// piece when it ends: a command taken meanwhile (a delete from the tool bar, a drop)
+// finds no line, rather than a line of another directory mapped into the current one.
+// A read that starts while another one of the same list lets events run (a refresh or a
+// change of directory let through) supersedes it: the earlier one's results are dropped
+// and the later one's, complete and newer, stay.
+
+void frmFm::ClearTree() {
+  ++treeReads_;
+  lstDir->Clear();
+  tree_ = DirectoryTree{};
+}
+
+void frmFm::ClearFileList() {
+  ++fileReads_;
+  lstFile->Clear();
+  files_ = FileList{};
+}
+
 void frmFm::ReadTree() {
   QPointer<frmFm> self(this);
+  ClearTree();
+  const unsigned read = treeReads_;
   DirectoryTree tree;
   ReadDirectoryTree(dirDir, TextHeightOfA(), tree, HooksFor(lstDir));
-  if (!self) return;
+  if (!self || read != treeReads_) return;
   std::vector<ui::ODListBox::Line> lines;
   lines.reserve(tree.items.size());
   for (const TreeItem& item : tree.items) lines.push_back({item.text, item.picture, item.indent});
@@ -415,11 +444,13 @@ void frmFm::ReadFiles() {
   QPointer<frmFm> self(this);
   // The listing is read again when the hidden-files flag changed since it was read.
   if (!filFile.Path().empty() && listedHidden_ != ListHidden()) RefreshFileList();
+  ClearFileList();
+  const unsigned read = fileReads_;
   DisplayFlags flags;
   std::copy(std::begin(app::Global().displayFlags), std::end(app::Global().displayFlags), flags.begin());
   FileList list;
   ReadFileList(filFile, flags, SortModeOfWindow(this), TextHeightOfA(), list, HooksFor(lstFile));
-  if (!self) return;
+  if (!self || read != fileReads_) return;
   // The lines move into the list in one piece; the order table and the listing stay.
   std::vector<ui::ODListBox::Line> lines;
   lines.reserve(list.lines.size());
@@ -436,9 +467,11 @@ void frmFm::dirDir_Change() {
   const std::string path = dirDir.Path();
   ListFiles(path);
   ReadTree();
-  if (!self) return;
+  // A change of directory let through by the read has read the lists of its own
+  // directory and done the rest.
+  if (!self || dirDir.Path() != path) return;
   ReadFiles();
-  if (!self) return;
+  if (!self || dirDir.Path() != path) return;
   SetCaption();
   if (!path.empty()) {
     const char drive = UpperLetter(path[0]);

@@ -123,6 +123,10 @@ class frmFm : public app::ChildForm {
   // The tree and the file list from the hidden listings as they are.
   void ReadTree();
   void ReadFiles();
+  // Empty a list and the results behind it; a read of that list still running is then
+  // superseded (its results are dropped).
+  void ClearTree();
+  void ClearFileList();
   static bool ListHidden();
   int ListFiles(const std::string& path);
   ReadHooks HooksFor(ui::ODListBox* list);
@@ -157,6 +161,7 @@ class frmFm : public app::ChildForm {
   QPoint downPoint_;
   bool listedHidden_ = false;  // whether filFile was last listed with hidden files
   int reading_ = 0;
+  unsigned treeReads_ = 0, fileReads_ = 0;  // reads begun (or lists cleared), per list
   QWidget* focusBeforeRead_ = nullptr;
 };
 
