@@ -191,12 +191,13 @@ frmFm::frmFm(QWidget* parent) : ChildForm(app::kTagFile, parent) {
 frmFm::~frmFm() = default;
 
 void frmFm::Form_Load() {
-  // The display font and the adaptation of the controls; the labels of the drive bar
-  // and its picture boxes keep their design. The lists scroll over 128 characters "あ"
-  // of their font.
-  app::SetUpChildWindow(this, true);
+  // The lists scroll over 128 characters "あ" of the font they were designed with,
+  // measured before the display font is applied. Then the display font and the
+  // adaptation of the controls; the labels of the drive bar and its picture boxes keep
+  // their design.
   lstDir->SetHorizontalExtent(ui::TextSize(lstDir->font(), std::string("あ")).width() * kScrollCharacters);
   lstFile->SetHorizontalExtent(ui::TextSize(lstFile->font(), std::string("あ")).width() * kScrollCharacters);
+  app::SetUpChildWindow(this, true);
   splitterLeft_ = kSplitterLeft;
   picSep->resize(kSplitterPixels, picSep->height());
   BuildDriveBar();

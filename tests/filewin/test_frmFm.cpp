@@ -363,6 +363,11 @@ TEST_F(FileWindowTest, ADisplayFontSizeGivesTheListsTheFontAndTallerLines) {
   const int height = ui::TextSize(display, std::string("あ")).height();
   EXPECT_EQ(w->lstFile->LineHeight(), std::max(height + 2, 16));
   EXPECT_EQ(w->lstDir->LineHeight(), w->lstFile->LineHeight());
+  // The scroll range is 128 characters "あ" measured before the display font came.
+  const int designWidth = ui::TextSize(ui::DesignFont(), std::string("あ")).width();
+  ASSERT_NE(ui::TextSize(display, std::string("あ")).width(), designWidth);
+  EXPECT_EQ(w->lstFile->HorizontalExtent(), 128 * designWidth);
+  EXPECT_EQ(w->lstDir->HorizontalExtent(), 128 * designWidth);
   // The drive bar keeps its design: pictures are never adapted.
   EXPECT_EQ(w->picDrive[0]->size(), QSize(32, 20));
   EXPECT_EQ(w->lblDrive[0]->font().pixelSize(), ui::DesignFont().pixelSize());
