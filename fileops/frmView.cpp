@@ -167,14 +167,16 @@ void ViewFile(const std::string& path) {
   frmView viewer(app::MainForm());
   viewer.txtView->clear();
   std::string bytes;
-  int64_t length = 0;
+  int64_t length = -1;  // stays -1 unless the file could be opened
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const int err = dosfs::ReadFileBytes(path, bytes, kViewLimit, &length);
   QApplication::restoreOverrideCursor();
-  if (err != 0) {
+  if (err != 0 && length < 0) {
     ShowMessage("ファイルが開けません。" + path);
     return;
   }
+  // A failure after the file was opened is not reported: the viewer shows what could
+  // be read.
   const ViewText v = MakeViewText(path, bytes, length);
   viewer.setWindowTitle(QString::fromStdString(v.caption));
   viewer.txtView->setPlainText(QString::fromStdString(v.text));

@@ -59,7 +59,8 @@ class frmView : public QDialog, public app::RecordWindow {
 // Shows the file's text in the modal viewer: at most 50000 bytes, never half a
 // double-byte character, decoded as CP932; the caption is the path in upper case, with
 // "(一部)" when the file is longer. A file that cannot be opened shows
-// "ファイルが開けません。" + path and no viewer.
+// "ファイルが開けません。" + path and no viewer; a file that fails while it is read
+// shows what could be read, without a message.
 void ViewFile(const std::string& path);
 
 }  // namespace fileops

@@ -321,6 +321,7 @@ int ReadFileBytes(std::string_view path, std::string& bytes, int64_t maxBytes, i
       if (errno == EINTR) continue;
       int e = vberror::FromErrno(errno);
       close(fd);
+      bytes = std::move(data);
       return e;
     }
     data.append(buf, static_cast<size_t>(n));

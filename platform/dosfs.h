@@ -102,7 +102,9 @@ bool DirectoryExists(std::string_view dosPath);
 [[nodiscard]] int FileDateTime(std::string_view path, time_t& mtime);
 
 // Reads at most maxBytes of a file (all when maxBytes < 0); size receives the whole
-// file's length.
+// file's length once the file is open, and is left alone when it cannot be opened. A
+// failure while reading returns its error number and leaves in bytes what was read
+// before it.
 [[nodiscard]] int ReadFileBytes(std::string_view path, std::string& bytes, int64_t maxBytes = -1, int64_t* size = nullptr);
 
 // Sequential text reading: the file's lines (CR LF or LF), CP932 decoded to UTF-8.

@@ -6,9 +6,11 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <unistd.h>
 
 #include "app/settings.h"
 #include "platform/cp932.h"
+#include "platform/dosfs.h"
 #include "platform/profile.h"
 #include "ui/twips.h"
 #include "tests/fileops/FileOpsFixture.h"
@@ -106,6 +108,23 @@ TEST_F(ViewTest, AFileThatCannotBeOpened) {
   EXPECT_EQ(boxes.Boxes()[0].style, winapi::MB_OK | winapi::MB_ICONEXCLAMATION);
   EXPECT_EQ(boxes.Boxes()[0].title, "フォルベイン");
   EXPECT_EQ(boxes.Boxes()[1].text, "ファイルが開けません。C:\\WORK\\");
+}
+
+// A file that opens but fails while it is read (the memory file of a process fails at
+// its first byte, which is not mapped) is not reported: the viewer shows what could be
+// read, here nothing, under the file's caption.
+TEST_F(ViewTest, AFileThatFailsWhileItIsReadShowsWhatCouldBeRead) {
+  machine.MakeDir("C:\\WORK");
+  ASSERT_EQ(::symlink("/proc/self/mem", machine.HostPath("C:\\WORK\\MEM.TXT").c_str()), 0);
+  std::string bytes = "x";
+  int64_t length = -1;
+  ASSERT_NE(dosfs::ReadFileBytes("C:\\WORK\\MEM.TXT", bytes, fileops::kViewLimit, &length), 0);
+  ASSERT_GE(length, 0);  // it was opened
+  const Shown s = View("C:\\WORK\\mem.txt");
+  EXPECT_TRUE(s.shown);
+  EXPECT_EQ(s.caption, "C:\\WORK\\MEM.TXT");
+  EXPECT_EQ(s.text, "");
+  EXPECT_EQ(boxes.Count(), 0u);
 }
 
 // Without a record the viewer is centred on the main window at 70 % of its size; the
