@@ -205,6 +205,36 @@ TEST_F(SettingsTest, ShortFileWindowRecordKeepsDefaultsOfMissingFields) {
   EXPECT_EQ(file.number, 2);
 }
 
+// The sort mode at the end of a file-window record: 0 to 5 come back with their two
+// check marks (key and direction) and are written back as read; anything else is 0.
+TEST_F(SettingsTest, SortModeOfTheRecordSurvivesARestartWithinZeroToFive) {
+  struct Case {
+    const char* field;
+    int mode;
+    std::array<bool, 6> marks;  // items 0..5; item 3 is the separator, never touched
+  };
+  const Case cases[] = {
+      {"5", 5, {false, false, true, true, false, true}},  // date, descending
+      {"0", 0, {true, false, false, true, true, false}},
+      {"3", 3, {true, false, false, true, false, true}},
+      {"6", 0, {true, false, false, true, true, false}},
+      {"-1", 0, {true, false, false, true, true, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    const std::string record = std::string("Child1=0,0,6000,4000,2560,C:\\WORK,") + c.field;
+    PutBytes("[Folvane]\r\n" + record + "\r\n");
+    app::Global().sortMode[1] = 4;
+    marks_ = FakeMarks{};
+    FakeFileWindow file;
+    app::ReadWindowRecord(file, 1, marks_, kScreen);
+    EXPECT_EQ(app::Global().sortMode[1], c.mode);
+    EXPECT_EQ(marks_.sort, c.marks);
+    app::WriteWindowRecord(file, 1);
+    EXPECT_EQ(Bytes(), "[Folvane]\r\nChild1=0,0,6000,4000,2560,C:\\WORK," + std::to_string(c.mode) + "\r\n");
+  }
+}
+
 TEST_F(SettingsTest, UnavailableDeviceShowsTheProgramDirectory) {
   PutBytes("[Folvane]\r\nChild1=10,20,6000,4000,3000,E:\\GONE,2\r\n");
   FakeFileWindow file;
