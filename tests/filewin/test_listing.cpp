@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 #include "fileops/extensions.h"
 #include "filewin/listing.h"
@@ -326,6 +327,41 @@ TEST_F(ListingTest, TreeOfTheRoot) {
     sawWork = sawWork || tree.items[q].text == "   WORK";
   }
   EXPECT_TRUE(sawWork);
+}
+
+// A subdirectory with the system attribute is left out of the tree as a hidden one is,
+// and comes back once the attribute is cleared, by the file services (as the attribute
+// dialog does) or by another program on the host.
+TEST_F(ListingTest, SystemAndHiddenDirectoriesAreNotInTheTreeUntilTheirAttributeIsCleared) {
+  for (const char* name : {"A", "HID", "SYS", "Z"}) ASSERT_EQ(dosfs::MakeDirectory(kDir + "\\" + name), 0);
+  ASSERT_EQ(dosfs::SetAttr(kDir + "\\SYS", dosfs::ATTR_SYSTEM), 0);
+  ASSERT_EQ(dosfs::SetAttr(kDir + "\\HID", dosfs::ATTR_HIDDEN), 0);
+  dosfs::DirListing listing;
+  ASSERT_EQ(listing.SetPath(kDir), 0);
+  auto subdirectories = [&] {
+    std::vector<std::string> out;
+    filewin::DirectoryTree tree;
+    EXPECT_EQ(filewin::ReadDirectoryTree(listing, kTextHeight, tree), 0);
+    for (size_t q = 2; q < tree.items.size(); ++q) out.push_back(filewin::DirectoryOfTreeLine(tree, static_cast<int>(q)));
+    filewin::DirectoryTree fresh;
+    EXPECT_EQ(filewin::ReadDirectoryTree(kDir, kTextHeight, fresh), 0);
+    EXPECT_EQ(fresh.items.size(), tree.items.size());
+    return out;
+  };
+  EXPECT_EQ(subdirectories(), (std::vector<std::string>{"C:\\WORK\\A", "C:\\WORK\\Z"}));
+
+  ASSERT_EQ(dosfs::SetAttr(kDir + "\\SYS", 0), 0);
+  ASSERT_EQ(listing.Refresh(), 0);
+  EXPECT_EQ(subdirectories(), (std::vector<std::string>{"C:\\WORK\\A", "C:\\WORK\\SYS", "C:\\WORK\\Z"}));
+
+  // Another program sets and clears the attribute on the host.
+  const std::string host = tm_.HostPath(kDir + "\\SYS");
+  ASSERT_EQ(::setxattr(host.c_str(), "user.DOSATTRIB", "0x4", 3, 0), 0);
+  ASSERT_EQ(listing.Refresh(), 0);
+  EXPECT_EQ(subdirectories(), (std::vector<std::string>{"C:\\WORK\\A", "C:\\WORK\\Z"}));
+  ASSERT_EQ(::removexattr(host.c_str(), "user.DOSATTRIB"), 0);
+  ASSERT_EQ(listing.Refresh(), 0);
+  EXPECT_EQ(subdirectories(), (std::vector<std::string>{"C:\\WORK\\A", "C:\\WORK\\SYS", "C:\\WORK\\Z"}));
 }
 
 TEST_F(ListingTest, TreeOfADeepDirectory) {
