@@ -281,6 +281,26 @@ TEST_F(ListingTest, KindPictures) {
   EXPECT_EQ(filewin::KindPicture(kDir, "GAME.EXE", dosfs::ATTR_ARCHIVE, filewin::ProgramTest::WholeCell), 0);
 }
 
+// The shell is asked once per extension within a read; a file that has gone between the
+// listing and the question gets no answer, and that says nothing about the other files
+// of its extension, which keep the picture of their association.
+TEST_F(ListingTest, AFileGoneBeforeItsAssociationIsAskedLeavesTheOthersOfItsExtensionAlone) {
+  for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) MakeFile(name);
+  dosfs::FileListing listing;
+  ASSERT_EQ(listing.SetPath(kDir), 0);
+  ASSERT_EQ(listing.ListCount(), 3);
+  std::string host;
+  ASSERT_EQ(dosfs::ToHost(kDir + "\\A.TXT", host), 0);
+  ASSERT_EQ(std::remove(host.c_str()), 0);  // by another program
+  filewin::FileList list;
+  ASSERT_EQ(filewin::ReadFileList(listing, kAll, 0, kTextHeight, list), 0);
+  EXPECT_EQ(Order(list), (std::vector<std::string>{"A.TXT", "B.TXT", "C.TXT"}));
+  ASSERT_EQ(list.lines.size(), 3u);
+  EXPECT_EQ(list.lines[0].picture, 1);  // no answer for the file that has gone
+  EXPECT_EQ(list.lines[1].picture, 2);
+  EXPECT_EQ(list.lines[2].picture, 2);
+}
+
 TEST_F(ListingTest, ReadingShowsItsStatusAndDisablesTheWindow) {
   MakeFile("A.TXT");
   std::vector<std::string> events;
