@@ -219,6 +219,15 @@ TEST_F(ListingTest, LongNameSortMixesFilesWithoutLongNames) {
   EXPECT_EQ(down.filFile.List(down.lstTmp.back().index), "F.TXT");
 }
 
+// 字 is 8E 9A: its second byte lies in the lead-byte range, and the letter after it is
+// still a letter of its own, folded like any other.
+TEST_F(ListingTest, LongNameSortFoldsTheLetterAfterADoubleByteCharacter) {
+  const char* names[][2] = {{"P1.TXT", "字b"}, {"P2.TXT", "字A"}, {"P3.TXT", "字a"}, {"P4.TXT", "字C"}};
+  for (auto& n : names) MakeFile(n[0], 1, {1995, 1, 1, 0, 0, 0}, dosfs::ATTR_ARCHIVE, n[1]);
+  // 字A and 字a are equal keys and keep the real-name order.
+  EXPECT_EQ(Order(Read(kNameOnly, 1)), (std::vector<std::string>{"P2.TXT", "P3.TXT", "P1.TXT", "P4.TXT"}));
+}
+
 TEST_F(ListingTest, RealNameSortIgnoresCaseOfTheListBox) {
   for (const char* n : {"B.TXT", "A_.TXT", "A.TXT", "_.TXT"}) MakeFile(n);
   // "_" (5F) sorts after the letters folded to upper case (41..5A).
