@@ -18,6 +18,7 @@
 #include "app/state.h"
 #include "platform/winapi.h"
 #include "ui/fonts.h"
+#include "ui/label.h"
 #include "ui/sspanel.h"
 #include "ui/twips.h"
 
@@ -159,10 +160,14 @@ void AdaptControlToFont(QWidget* control) {
     return;
   }
   control->setGeometry(ui::TwipsToPixels(QRect(ui::Round(left), ui::Round(top), ui::Round(width), ui::Round(height))));
-  if (kind == ControlKind::Label && control->property("AutoSize").toBool()) {
-    // Automatic sizing off and on again: the label fits its text in the new font.
-    winapi::DoEvents();
-    control->adjustSize();
+  if (kind == ControlKind::Label) {
+    // Automatic sizing off and on again: the label fits its text in the new font, and
+    // any text it is given later.
+    if (auto* label = qobject_cast<QLabel*>(control)) {
+      ui::SetAutoSize(label, false);
+      winapi::DoEvents();
+      ui::SetAutoSize(label, true);
+    }
   }
 }
 

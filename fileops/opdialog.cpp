@@ -6,6 +6,7 @@
 
 #include "app/registry.h"
 #include "ui/fonts.h"
+#include "ui/label.h"
 #include "ui/twips.h"
 
 namespace fileops {
@@ -77,7 +78,7 @@ void OpDialog::Finish(int clientWidth, int clientHeight) {
 
 std::string TextOf(const QLabel* label) { return label->text().toStdString(); }
 std::string TextOf(const QLineEdit* box) { return box->text().toStdString(); }
-void SetText(QLabel* label, const std::string& text) { label->setText(QString::fromStdString(text)); }
+void SetText(QLabel* label, const std::string& text) { ui::SetCaption(label, text); }
 void SetText(QLineEdit* box, const std::string& text) { box->setText(QString::fromStdString(text)); }
 
 }  // namespace fileops

@@ -7,6 +7,7 @@
 #include "app/frmMDI.h"
 #include "app/registry.h"
 #include "names/formparts.h"
+#include "ui/label.h"
 
 namespace names {
 namespace {
@@ -30,7 +31,7 @@ frmAppl::frmAppl(QWidget* parent) : QDialog(parent) {
 }
 
 void frmAppl::SetTempName(const std::string& fileName) {
-  lblTempName->setText(QString::fromStdString(fileName));
+  ui::SetCaption(lblTempName, fileName);
   PlaceSentenceEnd();
 }
 

@@ -12,6 +12,7 @@
 
 #include "platform/vberror.h"
 #include "tests/app/FrameFixture.h"
+#include "ui/label.h"
 #include "ui/odlistbox.h"
 #include "ui/sspanel.h"
 #include "ui/twips.h"
@@ -248,10 +249,16 @@ TEST_F(FontTest, TouchedControlsScaleByTheRatiosAndTakeTheFont) {
 
   // left 1800 -> 2400, width 900 -> 1200, top 390 -> 480, height 390 -> 480
   for (QWidget* w : std::initializer_list<QWidget*>{label, button, list, frame, check}) {
-    EXPECT_EQ(Twips(w), QRect(2400, 480, 1200, 480)) << w->metaObject()->className();
+    if (w != label) {
+      EXPECT_EQ(Twips(w), QRect(2400, 480, 1200, 480)) << w->metaObject()->className();
+    }
     EXPECT_EQ(w->font().family(), "IPAGothic");
     EXPECT_EQ(w->font().pixelSize(), 16);
   }
+  // A label moves the same way, then sizes itself to its text in the new font.
+  EXPECT_EQ(Twips(label).topLeft(), QPoint(2400, 480));
+  EXPECT_EQ(label->size(), label->sizeHint());
+  EXPECT_EQ(label->width(), QFontMetrics(label->font()).horizontalAdvance(label->text()));
   EXPECT_EQ(Twips(text), QRect(2400, 480, 1200, 240));   // text box: one line of the font
   EXPECT_EQ(Twips(drive), QRect(2400, 480, 1200, 390));  // drive list box keeps its height
   EXPECT_EQ(Twips(line), QRect(2400, 480, 1200, 480));
@@ -269,7 +276,12 @@ TEST_F(FontTest, WithoutAFontSizeControlsKeepTheirFontButStillScale) {
   const QFont before = label->font();
   app::AdaptControlToFont(label);
   EXPECT_EQ(label->font(), before);
-  EXPECT_EQ(Twips(label), QRect(2400, 0, 1200, 240));
+  EXPECT_EQ(Twips(label).topLeft(), QPoint(2400, 0));
+  EXPECT_EQ(label->size(), label->sizeHint());  // fits its text
+  // and keeps fitting the texts it is given later
+  ui::SetCaption(label, "もっと長い名前");
+  EXPECT_EQ(label->width(), QFontMetrics(label->font()).horizontalAdvance(label->text()));
+  EXPECT_EQ(Twips(label).topLeft(), QPoint(2400, 0));
 }
 
 TEST_F(FontTest, DialogClientAreaGrowsAndItsFrameKeepsItsHeight) {

@@ -5,8 +5,10 @@
 
 #include "fileops/frmAttr.h"
 #include "fileops/frmChange.h"
+#include "fileops/frmCopy.h"
 #include "fileops/frmDelete.h"
 #include "fileops/frmDirectory.h"
+#include "fileops/frmMove.h"
 #include "tests/fileops/EditFixture.h"
 #include "ui/fonts.h"
 #include "ui/twips.h"
@@ -73,6 +75,40 @@ TEST_P(EditDialogsTest, CaptionsFitTheirControls) {
     fileops::frmDirectory d(main.get());
     d.Fill("C:\\WORK");
     ExpectCaptionsFit(d, "frmDirectory-" + size + ".png");
+  }
+}
+
+// The directory label of every dialog that shows one sizes itself to the directory it is
+// given, however long, at its designed place.
+TEST_P(EditDialogsTest, TheDirectoryLabelFitsALongDirectory) {
+  UseDisplayFont(GetParam());
+  const std::string dir = "C:\\DOCUMENT\\ARCHIVE\\PROJECTS\\ESTIMATE\\SECTION1\\BACKUPS\\";
+  fileops::frmCopy copy(main.get());
+  fileops::frmMove move(main.get());
+  fileops::frmDelete del(main.get());
+  fileops::frmChange change(main.get());
+  fileops::frmDirectory directory(main.get());
+  const std::pair<QDialog*, QLabel*> dialogs[] = {
+      {&copy, copy.lblDir}, {&move, move.lblDir}, {&del, del.lblDir}, {&change, change.lblDir},
+      {&directory, directory.lblDir}};
+  std::vector<QRect> designed;
+  for (const auto& d : dialogs) designed.push_back(d.second->geometry());
+  copy.Fill("A.TXT", dir);
+  move.Fill("A.TXT", dir);
+  del.Fill("A.TXT", dir);
+  change.Fill("A.TXT", "見積", dir);
+  directory.Fill(dir);
+  for (size_t i = 0; i < std::size(dialogs); ++i) {
+    auto [dialog, label] = dialogs[i];
+    SCOPED_TRACE(dialog->objectName().toStdString());
+    ASSERT_EQ(label->text().toStdString().substr(0, 12), dir.substr(0, 12));
+    EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+    EXPECT_GT(label->width(), designed[i].width());
+    EXPECT_EQ(label->pos(), designed[i].topLeft());
+    dialog->show();
+    QApplication::processEvents();
+    EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+    dialog->hide();
   }
 }
 
