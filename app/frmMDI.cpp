@@ -266,6 +266,9 @@ void frmMDI::CreateStatusBar() {
   picStatusBar->AddLine(&linStatusBar);
   pnlStatusBar = new ui::SSPanel(picStatusBar);
   pnlStatusBar->setObjectName("pnlStatusBar");
+  // The panel keeps the font it was designed with when the status bar takes the
+  // display font at start.
+  pnlStatusBar->setFont(ui::DesignFont());
   pnlStatusBar->setGeometry(TwipsRect(kPanelLeft, kPanelTop, 2 * kPanelMargin, kPanelHeight));
   pnlStatusBar->SetCaption("Status");
   picStatusBar->onResize = [this] { ResizeStatusBar(); };

@@ -286,6 +286,9 @@ TEST_F(StartTest, DisplayFontSetsTheRatiosAndTheStatusBarHeight) {
   EXPECT_FLOAT_EQ(s.widthRatio, 4.0f / 3.0f);
   EXPECT_FLOAT_EQ(s.heightRatio, a.height() * 15 / 195.0f);
   EXPECT_EQ(main->picStatusBar->font().pixelSize(), 16);
+  // The 3-D panel inside keeps its design font.
+  EXPECT_EQ(main->pnlStatusBar->font().pixelSize(), ui::DesignFont().pixelSize());
+  EXPECT_EQ(main->pnlStatusBar->font().family(), ui::DesignFont().family());
   EXPECT_EQ(main->picStatusBar->height(), ui::TwipsToPixelsY(static_cast<int>(std::lround(345 * s.heightRatio))));
   EXPECT_EQ(main->pnlStatusBar->height(), ui::TwipsToPixelsY(static_cast<int>(std::lround(315 * s.heightRatio))));
 }
