@@ -222,9 +222,19 @@ TEST_F(DialogTest, TheDialogsOpenWithTheFocusInTheDestination) {
     std::string focus, typed;
     testui::WhenModal([&, to = to](QWidget* modal) {
       auto* dialog = qobject_cast<fileops::CopyMoveForm*>(modal);
-      ASSERT_NE(dialog, nullptr);
-      QWidget* f = QApplication::focusWidget();
-      ASSERT_NE(f, nullptr);
+      // A loaded machine may show the dialog before it has the focus: wait for it, and
+      // close the dialog on every path so that a failure never leaves the loop running.
+      QWidget* f = nullptr;
+      for (int i = 0; i < 200 && dialog; ++i) {
+        f = QApplication::focusWidget();
+        if (f && dialog->isAncestorOf(f)) break;
+        QTest::qWait(10);
+      }
+      if (!dialog || !f) {
+        ADD_FAILURE() << "no dialog with the focus";
+        modal->close();
+        return;
+      }
       focus = f->objectName().toStdString();
       QTest::keyClicks(f, QString::fromStdString(to));
       typed = Text(dialog->txtTo);
