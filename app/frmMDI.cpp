@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -146,6 +147,16 @@ const std::vector<Menu>& Menus() {
        }},
   };
   return menus;
+}
+
+// Whether a key is the shortcut of a command. A key of the keypad counts as its main
+// key, as the shortcuts take it.
+bool IsCommandKey(const QKeyEvent& key) {
+  const int combined = QKeyCombination(key.modifiers() & ~Qt::KeypadModifier, Qt::Key(key.key())).toCombined();
+  for (const Menu& m : Menus())
+    for (const Command& c : m.commands)
+      if (c.key != kNoKey && c.key == combined) return true;
+  return false;
 }
 
 // The command of a tool-bar cell, or nullptr.
@@ -502,6 +513,18 @@ void frmMDI::showEvent(QShowEvent* event) {
     SetOuterRect(geometry_.Set(geometry_.Twips()));
   }
   shown_ = true;
+}
+
+bool frmMDI::event(QEvent* event) {
+  // A key reaches the main window first as a shortcut override, passed up from the
+  // focused control, and only then runs the command of its shortcut. The guard of the
+  // command then sees the states of the moment the key is pressed: the focus, the
+  // current rows and the active window may all have changed since the states were
+  // last computed, without anything telling the main window (a click that makes a
+  // row current after the focus has come to the list).
+  if (event->type() == QEvent::ShortcutOverride && IsCommandKey(*static_cast<QKeyEvent*>(event)))
+    UpdateMenuState();
+  return QMainWindow::event(event);
 }
 
 void frmMDI::MakeNormal() {

@@ -153,6 +153,9 @@ class frmMDI : public QMainWindow, public RecordWindow, public MenuMarks {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  // A key that is a command's shortcut recomputes the enabled commands before it is
+  // looked up among the shortcuts.
+  bool event(QEvent* event) override;
 
  private:
   void CreateMenus();

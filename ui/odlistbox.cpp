@@ -317,6 +317,12 @@ void ODListBox::keyPressEvent(QKeyEvent* event) {
     emit enterPressed();
     return;
   }
+  // A list box puts nothing on the clipboard: the copy key is left to the window
+  // (where it may be a command's shortcut, refused at the moment).
+  if (event->matches(QKeySequence::Copy)) {
+    event->ignore();
+    return;
+  }
   Flush();
   QListView::keyPressEvent(event);
 }
