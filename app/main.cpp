@@ -26,6 +26,7 @@
 #include "names/longname.h"
 #include "platform/machine.h"
 #include "ui/look.h"
+#include "ui/startcheck.h"
 
 #ifndef FOLVANE_RESOURCE_DIR
 #define FOLVANE_RESOURCE_DIR ""
@@ -93,6 +94,20 @@ int Report(const std::string& machineDir) {
   return 0;
 }
 
+const char kHelpText[] =
+    "使い方: folvane [--report | --help | --version]\n"
+    "Usage: folvane [--report | --help | --version]\n"
+    "\n"
+    "  (なし / none)  メインウィンドウを開きます (グラフィック表示が必要です)。\n"
+    "                 Opens the main window (needs a graphical display).\n"
+    "  --report       ウィンドウを開かずに、起動時に読み取った設定を表示します。\n"
+    "                 Prints what the start-up reads, without opening a window.\n"
+    "  --help         この説明を表示します。 / Prints this help.\n"
+    "  --version      版を表示します。 / Prints the version.\n"
+    "\n"
+    "FOLVANE_MACHINE: マシンディレクトリ / the machine directory (~/.local/share/folvane)\n";
+const char kVersionText[] = "フォルベイン (folvane) V1.1A\n";
+
 // The child windows and the work of the commands, from the parts of the program that
 // own them.
 void PlugInWindows() {
@@ -113,6 +128,10 @@ void PlugInWindows() {
 
 int main(int argc, char** argv) {
   machine::IgnoreFileSizeSignal();
+  if (int status = ui::AnswerInfoOption(argc, argv, kHelpText, kVersionText); status >= 0) return status;
+  const bool report = argc > 1 && std::string(argv[1]) == "--report";
+  if (!report && !ui::CheckDisplay(argc, argv, "folvane", std::string(argv[0]) + " --report")) return 1;
+
   const std::string machineDir = machine::DefaultMachineDir();
   const std::string exe = ExecutablePath();
   std::string error;
@@ -127,7 +146,7 @@ int main(int argc, char** argv) {
   app::FixProgramFiles(exe);
   app::ReadFontSettings();
 
-  if (argc > 1 && std::string(argv[1]) == "--report") return Report(machineDir);
+  if (report) return Report(machineDir);
 
   PlugInWindows();
   QApplication application(argc, argv);
