@@ -106,7 +106,11 @@ std::string ToUtf8Lossy(std::string_view sjis) {
   std::string piece;
   while (i < sjis.size()) {
     unsigned char b = static_cast<unsigned char>(sjis[i]);
-    size_t n = (IsLeadByte(b) && i + 1 < sjis.size()) ? 2 : 1;
+    // A first byte takes the next byte only when that can be a second byte (40..7E,
+    // 80..FC); otherwise it stands alone and the next byte is a character of its own.
+    const unsigned char next = i + 1 < sjis.size() ? static_cast<unsigned char>(sjis[i + 1]) : 0;
+    const bool second = (next >= 0x40 && next <= 0x7E) || (next >= 0x80 && next <= 0xFC);
+    size_t n = (IsLeadByte(b) && second) ? 2 : 1;
     if (Convert("UTF-8", "CP932", sjis.substr(i, n), piece) && !piece.empty()) {
       out += piece;
     } else {

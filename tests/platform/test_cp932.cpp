@@ -51,6 +51,18 @@ TEST(Cp932, InvalidInputIsReportedNotReplaced) {
 TEST(Cp932, LossyDecodingMarksOnlyTheBadBytes) {
   std::string s = "A" + Sjis({0x95, 0x5C}) + Sjis({0xFF}) + "B";
   EXPECT_EQ(cp932::ToUtf8Lossy(s), "A表\xEF\xBF\xBD" "B");
+  // A first byte without a possible second byte is bad alone: the byte after it (a line
+  // end, a blank, the NUL ending a key of a key list) is kept.
+  const std::string R = "\xEF\xBF\xBD";
+  const std::pair<std::string, std::string> cases[] = {
+      {Sjis({0x81, 0x0D, 0x0A}), R + "\r\n"},
+      {Sjis({0xEB, 0x00, 0x41}), R + std::string(1, '\0') + "A"},
+      {Sjis({0x95, 0x20, 0x78}), R + " x"},
+      {Sjis({0x95, 0x7F, 0x95, 0x5C}), R + "\x7F表"},
+      {Sjis({0x85, 0x40, 0x41}), R + "A"},  // a pair that maps to nothing is one bad character
+      {Sjis({0x95}), R},
+  };
+  for (const auto& [bytes, text] : cases) EXPECT_EQ(cp932::ToUtf8Lossy(bytes), text);
 }
 
 TEST(Cp932, ByteLengthCountsCp932Bytes) {
