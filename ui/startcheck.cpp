@@ -66,13 +66,13 @@ bool HasDisplay(int argc, char** argv) {
 
 std::string NoDisplayMessage(std::string_view program, std::string_view instead) {
   const std::string p(program), cmd(instead);
-  std::string ja = p + ": グラフィック表示 (X11 または Wayland のディスプレイ) が見つからないため、ウィンドウを開けません";
-  std::string en = p + ": no graphical display (X11 or Wayland) was found, so no window can be opened";
-  if (!cmd.empty()) {
-    ja += " (表示なしでは \"" + cmd + "\" を実行してください)";
-    en += " (without a display, run \"" + cmd + "\" instead)";
+  if (cmd.empty()) {
+    return p + ": グラフィック画面が必要です (X11 または Wayland のディスプレイが見つかりません)。\n" + p +
+           ": a graphical display is needed (no X11 or Wayland display was found).\n";
   }
-  return ja + "。\n" + en + ".\n";
+  return p + ": グラフィック画面が必要ですが (X11 または Wayland のディスプレイが見つかりません)、表示なしでは \"" + cmd +
+         "\" を実行できます。\n" + p + ": a graphical display is needed (no X11 or Wayland display was found); without one, run \"" +
+         cmd + "\" instead.\n";
 }
 
 bool CheckDisplay(int argc, char** argv, std::string_view program, std::string_view instead) {

@@ -81,10 +81,11 @@ TEST_F(CommandLineTest, WithoutADisplaySaysSoInBothLanguagesAndFails) {
     Result r = Run({}, env);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    const std::string expected = std::string("folvane: グラフィック表示 (X11 または Wayland のディスプレイ) が見つからないため、") +
-                                 "ウィンドウを開けません (表示なしでは \"" FOLVANE_EXE " --report\" を実行してください)。\n" +
-                                 "folvane: no graphical display (X11 or Wayland) was found, so no window can be opened " +
-                                 "(without a display, run \"" FOLVANE_EXE " --report\" instead).\n";
+    const std::string expected =
+        "folvane: グラフィック画面が必要ですが (X11 または Wayland のディスプレイが見つかりません)、"
+        "表示なしでは \"" FOLVANE_EXE " --report\" を実行できます。\n"
+        "folvane: a graphical display is needed (no X11 or Wayland display was found); "
+        "without one, run \"" FOLVANE_EXE " --report\" instead.\n";
     EXPECT_EQ(r.err, expected);
     EXPECT_FALSE(fs::exists(Machine())) << "nothing is created for a start that cannot open its window";
   }

@@ -104,11 +104,13 @@ TEST_F(StartCheckTest, WaylandWithoutItsVariableUsesTheDefaultSocket) {
 
 TEST_F(StartCheckTest, MessageNamesTheProgramAndWhatRunsInstead) {
   EXPECT_EQ(ui::NoDisplayMessage("setup", ""),
-            "setup: グラフィック表示 (X11 または Wayland のディスプレイ) が見つからないため、ウィンドウを開けません。\n"
-            "setup: no graphical display (X11 or Wayland) was found, so no window can be opened.\n");
-  const std::string m = ui::NoDisplayMessage("folvane", "folvane --report");
-  EXPECT_NE(m.find("(表示なしでは \"folvane --report\" を実行してください)。\n"), std::string::npos) << m;
-  EXPECT_NE(m.find("(without a display, run \"folvane --report\" instead).\n"), std::string::npos) << m;
+            "setup: グラフィック画面が必要です (X11 または Wayland のディスプレイが見つかりません)。\n"
+            "setup: a graphical display is needed (no X11 or Wayland display was found).\n");
+  EXPECT_EQ(ui::NoDisplayMessage("folvane", "folvane --report"),
+            "folvane: グラフィック画面が必要ですが (X11 または Wayland のディスプレイが見つかりません)、"
+            "表示なしでは \"folvane --report\" を実行できます。\n"
+            "folvane: a graphical display is needed (no X11 or Wayland display was found); "
+            "without one, run \"folvane --report\" instead.\n");
 }
 
 }  // namespace
