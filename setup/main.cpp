@@ -8,7 +8,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -19,6 +18,7 @@
 #include "setup/shellchannel.h"
 #include "ui/look.h"
 #include "ui/msgbox.h"
+#include "ui/startcheck.h"
 
 #ifndef FOLVANE_RESOURCE_DIR
 #define FOLVANE_RESOURCE_DIR ""
@@ -49,23 +49,6 @@ std::string ExecutablePath() {
   char buf[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
   return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
-}
-
-bool Set(const char* name) {
-  const char* v = std::getenv(name);
-  return v && *v;
-}
-
-// Whether the windowing system can reach a display: a platform chosen by name (other
-// than the two that need a server), or a display server named by the environment.
-bool HasDisplay() {
-  const char* platform = std::getenv("QT_QPA_PLATFORM");
-  if (platform && *platform) {
-    if (std::strncmp(platform, "xcb", 3) == 0) return Set("DISPLAY");
-    if (std::strncmp(platform, "wayland", 7) == 0) return Set("WAYLAND_DISPLAY");
-    return true;
-  }
-  return Set("DISPLAY") || Set("WAYLAND_DISPLAY");
 }
 
 bool IsDosPath(const std::string& text) {
@@ -127,12 +110,7 @@ int main(int argc, char** argv) {
     given = arg;
   }
 
-  if (!HasDisplay()) {
-    std::fputs("setup: セットアップにはグラフィック画面が必要です (DISPLAY も WAYLAND_DISPLAY も設定されていません)。\n"
-               "setup: a graphical display is needed (neither DISPLAY nor WAYLAND_DISPLAY is set).\n",
-               stderr);
-    return 1;
-  }
+  if (!ui::CheckDisplay(argc, argv, "setup", "")) return 1;
 
   const std::string exe = ExecutablePath();
   std::string error;
