@@ -2,30 +2,19 @@
 // program, and a start without a graphical display says what is missing instead of
 // letting the windowing system abort.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <vector>
+
+#include "tests/setup/RunProgram.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using setuptest::ProgramResult;
 
 class CommandLineTest : public ::testing::Test {
  protected:
@@ -38,32 +27,21 @@ class CommandLineTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(root_); }
 
-  // Runs the program with `args` in an environment without any display (and with the
-  // variables in `env`, "NAME=value"); stdout goes to `stdoutPath` when given.
-  Result Run(std::vector<std::string> args, std::vector<std::string> env = {}, const fs::path& stdoutPath = {}) {
-    Result r;
-    const fs::path out = stdoutPath.empty() ? root_ / "stdout" : stdoutPath, err = root_ / "stderr";
-    pid_t pid = fork();
-    if (pid == 0) {
+  // Runs the program with `args` in an environment without any display, with the
+  // variables in `env` ("NAME=value") added.
+  ProgramResult Run(std::vector<std::string> args, const std::vector<std::string>& env = {}) {
+    args.insert(args.begin(), FOLVANE_EXE);
+    return RunWithArgv(args, env);
+  }
+  ProgramResult RunWithArgv(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+    return setuptest::RunProgram(root_.string(), argv, [&] {
       for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) unsetenv(v);
       setenv("FOLVANE_MACHINE", Machine().c_str(), 1);
       setenv("HOME", (root_ / "home").c_str(), 1);
       setenv("XDG_DATA_HOME", (root_ / "home" / ".local" / "share").c_str(), 1);
       setenv("XDG_RUNTIME_DIR", (root_ / "run").c_str(), 1);
       for (const std::string& v : env) putenv(const_cast<char*>(v.c_str()));
-      if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(126);
-      std::vector<char*> argv{const_cast<char*>(FOLVANE_EXE)};
-      for (std::string& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(FOLVANE_EXE, argv.data());
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    if (stdoutPath.empty()) r.out = Slurp(out);
-    r.err = Slurp(err);
-    return r;
+    });
   }
 
   fs::path Machine() const { return root_ / "machine"; }
@@ -78,7 +56,7 @@ TEST_F(CommandLineTest, WithoutADisplaySaysSoInBothLanguagesAndFails) {
       {}, {"QT_QPA_PLATFORM=xcb"}, {"QT_QPA_PLATFORM=wayland"}, {"DISPLAY=", "WAYLAND_DISPLAY="}};
   for (const auto& env : envs) {
     SCOPED_TRACE(env.empty() ? "nothing set" : env.front());
-    Result r = Run({}, env);
+    ProgramResult r = Run({}, env);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     const std::string expected =
@@ -92,7 +70,7 @@ TEST_F(CommandLineTest, WithoutADisplaySaysSoInBothLanguagesAndFails) {
 }
 
 TEST_F(CommandLineTest, TheReportNeedsNoDisplay) {
-  Result r = Run({"--report"});
+  ProgramResult r = Run({"--report"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("machine directory: " + Machine().string() + "\n"), std::string::npos) << r.out;
 }
@@ -100,7 +78,7 @@ TEST_F(CommandLineTest, TheReportNeedsNoDisplay) {
 TEST_F(CommandLineTest, HelpAndVersionAnswerOnStandardOutput) {
   for (const char* option : {"--help", "--version"}) {
     SCOPED_TRACE(option);
-    Result r = Run({option});
+    ProgramResult r = Run({option});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_FALSE(fs::exists(Machine())) << "an informational option touches no machine";
@@ -113,13 +91,13 @@ TEST_F(CommandLineTest, HelpAndVersionAnswerOnStandardOutput) {
     }
   }
   // Among other arguments, and when a display would be there.
-  Result r = Run({"-platform", "offscreen", "--version"});
+  ProgramResult r = Run({"-platform", "offscreen", "--version"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "フォルベイン (folvane) V1.1A\n");
 }
 
 TEST_F(CommandLineTest, HelpThatCannotBeWrittenFails) {
-  Result r = Run({"--help"}, {}, "/dev/full");
+  ProgramResult r = RunWithArgv({"/bin/sh", "-c", "exec \"$0\" --help >/dev/full", FOLVANE_EXE}, {});
   EXPECT_EQ(r.status, 1);
 }
 
