@@ -55,9 +55,13 @@ void EnsureApp() {
 void WhenModal(std::function<void(QWidget*)> action, int timeoutMs) {
   auto* timer = new QTimer;
   auto left = std::make_shared<int>(timeoutMs / 10);
+  // The window system activates a shown window a little later, and only then has it the
+  // keyboard focus; on a slow run (sanitizers, a loaded machine) that can take a while.
+  auto activation = std::make_shared<int>(timeoutMs / 10);
   timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, left, action] {
+  QObject::connect(timer, &QTimer::timeout, [timer, left, activation, action] {
     QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal->isVisible() && !modal->isActiveWindow() && --*activation > 0) return;
     if (modal && modal->isVisible()) {
       timer->stop();
       timer->deleteLater();

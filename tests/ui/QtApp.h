@@ -14,8 +14,9 @@ namespace testui {
 // nothing of the user's own is touched.
 void EnsureApp();
 
-// Runs `action` with the modal widget as soon as one is shown (polling from a timer in
-// the event loop that shows it). Gives up after `timeoutMs`.
+// Runs `action` with the modal widget as soon as one is shown and active (polling from a
+// timer in the event loop that shows it). Gives up after `timeoutMs` without a modal
+// widget; one that is shown but never activated gets the action after `timeoutMs`.
 void WhenModal(std::function<void(QWidget*)> action, int timeoutMs = 5000);
 
 // A fresh temporary directory, removed by the destructor.
