@@ -12,7 +12,9 @@
 
 namespace {
 
-const char kMissing[] = "<missing>";
+// The default of every read: a character that no CP932 text holds, so no value read
+// from the file can look like it.
+const char kMissing[] = "\xF0\x9F\x98\x80";
 
 // The section names of the header lines ("[name]" at the start of a line), as a caller
 // would spell them.
