@@ -27,6 +27,8 @@
 #include "platform/machine.h"
 #include "ui/look.h"
 #include "ui/startcheck.h"
+#include "workarea/extract.h"
+#include "workarea/frmTemp.h"
 
 #ifndef FOLVANE_RESOURCE_DIR
 #define FOLVANE_RESOURCE_DIR ""
@@ -112,6 +114,7 @@ const char kVersionText[] = "フォルベイン (folvane) V1.1A\n";
 // own them.
 void PlugInWindows() {
   filewin::RegisterFileWindow();
+  workarea::RegisterWorkArea();
   app::SetExtensionLoader([] {
     fileops::LoadProgramExtensions();
     fileops::LoadAssociatedExtensions();
@@ -120,6 +123,7 @@ void PlugInWindows() {
     fileops::InstallFileCommands(main);
     fileops::InstallEditCommands(main);
     filewin::InstallDisplayCommands(main);
+    workarea::InstallWorkAreaCommands(main);
     main.Hooks().newFile = names::ShowNewFileDialog;
   });
 }
