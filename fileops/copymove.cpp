@@ -1,8 +1,10 @@
 #include "fileops/copymove.h"
 
 #include "app/registry.h"
+#include "app/state.h"
 #include "fileops/namelist.h"
 #include "names/longname.h"
+#include "platform/cp932.h"
 #include "platform/dosfs.h"
 #include "platform/winapi.h"
 
@@ -49,6 +51,27 @@ void MoveOneFile(const std::string& source, const std::string& target) {
   const std::string targetDir = SplitPath(target, targetName);
   names::SetLongName(targetDir, targetName, displayName);
   app::RefreshAllWindows();
+}
+
+void DropSelectedFiles(std::string targetDirectory) {
+  if (targetDirectory.empty()) return;
+  if (targetDirectory.back() != '\\') targetDirectory += '\\';
+  const app::State& s = app::Global();
+  const std::string sourceDirectory = s.dragSourceDir;
+  const int mode = s.dragButton;
+  if (cp932::EqualNoCaseUtf8(targetDirectory, sourceDirectory)) return;
+  std::string names;
+  GetSelectedNames(names);
+  // Dragging no line at all names no file.
+  if (names.empty()) return;
+  const int n = CountWords(names);
+  for (int i = 1; i <= n; ++i) {
+    const std::string name = NthWord(names, i);
+    if (mode == 1)
+      CopyOneFile(sourceDirectory + name, targetDirectory + name);
+    else if (mode == 3)
+      MoveOneFile(sourceDirectory + name, targetDirectory + name);
+  }
 }
 
 }  // namespace fileops

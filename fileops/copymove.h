@@ -24,4 +24,11 @@ void CopyOneFile(const std::string& source, const std::string& target);
 // new copy without an entry and the source with its entry.
 void MoveOneFile(const std::string& source, const std::string& target);
 
+// Drops dragged files into a directory: every name selected in the active child window
+// (the window the drag started from) is copied (drag button 1) or moved (drag button 3)
+// from the drag source directory into targetDirectory, one CopyOneFile or MoveOneFile
+// each. Nothing happens for the directory the drag started from (without regard to
+// letter case) or when no name is selected.
+void DropSelectedFiles(std::string targetDirectory);
+
 }  // namespace fileops

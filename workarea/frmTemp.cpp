@@ -14,7 +14,6 @@
 #include "fileops/open.h"
 #include "filewin/listing.h"
 #include "names/longname.h"
-#include "platform/cp932.h"
 #include "platform/vberror.h"
 #include "ui/artwork.h"
 #include "ui/drag.h"
@@ -224,23 +223,7 @@ void frmTemp::lstFile_MouseMove(Qt::MouseButtons buttons, QPoint pos) {
 void frmTemp::lstFile_DragDrop(QWidget* source) {
   // Only files are taken: the file list of a file window or this list.
   if (!qobject_cast<ui::ODListBox*>(source)) return;
-  const std::string target = WithBackslash(FileListPath());
-  const app::State& s = app::Global();
-  const std::string sourceDirectory = s.dragSourceDir;
-  const int mode = s.dragButton;
-  if (cp932::EqualNoCaseUtf8(target, sourceDirectory)) return;
-  std::string names;
-  fileops::GetSelectedNames(names);
-  // Dragging no line at all names no file.
-  if (names.empty()) return;
-  const int n = fileops::CountWords(names);
-  for (int i = 1; i <= n; ++i) {
-    const std::string name = fileops::NthWord(names, i);
-    if (mode == 1)
-      fileops::CopyOneFile(sourceDirectory + name, target + name);
-    else if (mode == 3)
-      fileops::MoveOneFile(sourceDirectory + name, target + name);
-  }
+  fileops::DropSelectedFiles(FileListPath());
 }
 
 void RegisterWorkArea() {

@@ -12,6 +12,7 @@
 
 #include "app/settings.h"
 #include "platform/profile.h"
+#include "ui/fonts.h"
 
 #include "tests/workarea/WorkAreaFixture.h"
 
@@ -125,6 +126,18 @@ TEST_F(FrmTempTest, AWorkAreaThatCannotBeMadeIsReportedAndTheProgramGoesOn) {
   EXPECT_TRUE(Main().isVisible());
   // The file is untouched.
   EXPECT_EQ(testsupport::TestMachine::ReadHostFile(machine.HostPath(kWorkArea)), "not a directory");
+}
+
+TEST_F(FrmTempTest, TheListTakesTheDisplayFontWhenOneIsSetAndItsLinesGrowWithIt) {
+  machine.WriteFile("C:\\FOLVANE\\TEMP\\A.TXT");
+  app::Global().fontSize = 14;
+  workarea::frmTemp* w = ShowWorkArea();
+  ASSERT_TRUE(w);
+  const QFont display = ui::MapFont("FixedSys", 14);
+  EXPECT_EQ(w->lstFile->font().pixelSize(), display.pixelSize());
+  EXPECT_EQ(w->lstFile->LineHeight(), std::max(ui::TextSize(display, std::string("あ")).height() + 2, 16));
+  // The list is laid out by the window, not by the display font.
+  EXPECT_EQ(w->lstFile->geometry(), QRect(-1, -1, w->width() + 2, w->height() + 2));
 }
 
 TEST_F(FrmTempTest, TheListCoversTheClientAreaAndOnePixelBeyondOnEverySide) {
