@@ -94,8 +94,9 @@ class WorkAreaTest : public fmtest::FileWindowTest {
     lha.Reset();
   }
 
-  // Lets go of the stand-in's controls. While the test holds it, loading LHA.DLL finds
-  // the stand-in already loaded, whatever file is in its place now.
+  // Lets go of the stand-in's controls. While anyone holds it (the test, or the program
+  // once it has extracted: it keeps the library loaded), loading LHA.DLL finds the
+  // stand-in already loaded, whatever file is in its place now.
   void ReleaseLibrary() {
     if (handle) dlclose(handle);
     handle = nullptr;
