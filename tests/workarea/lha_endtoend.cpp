@@ -1,6 +1,8 @@
-// The real archive library end to end: an archive made with the Debian archiver (one
-// -lh5- and one -lh0- member) is unpacked into the work area through the main window's
-// command, and the work area lists the files with their contents intact.
+// The real archive library end to end, through the main window's command: an archive
+// made with the Debian archiver is unpacked into the work area and listed there with
+// its contents intact; an archive of hostile names writes nothing outside the work area
+// and is reported as a failure.
+#include "tests/support/LzhWriter.h"
 #include "tests/workarea/WorkAreaFixture.h"
 
 namespace {
@@ -12,34 +14,64 @@ class RealLibraryTest : public watest::WorkAreaTest {
     if (HasFatalFailure()) return;
     InstallLibrary(REAL_LHA);
     machine.MakeDir("C:\\DL");
-    std::filesystem::copy_file(std::string(LZH_FIXTURES) + "/SAMPLE.LZH", machine.HostPath("C:\\DL\\SAMPLE.LZH"));
     NamesOnly();
+  }
+
+  // Runs the extraction command on an archive of C:\DL.
+  void ExtractFromFileWindow(const std::string& name) {
+    filewin::frmFm* fm = OpenFileWindow("C:\\DL");
+    ASSERT_TRUE(fm);
+    ASSERT_EQ(fm->FileNameOfRow(0), name);
+    Activate(fm);
+    fm->lstFile->setFocus();
+    QTest::mouseClick(fm->lstFile->viewport(), Qt::LeftButton, Qt::NoModifier, LinePoint(fm->lstFile, 0));
+    Main().UpdateMenuState();
+    ASSERT_TRUE(Main().mnuKaitou->isEnabled());
+    Main().mnuKaitou->trigger();
+  }
+
+  static std::string Source(const std::string& name) {
+    return testsupport::TestMachine::ReadHostFile(std::string(LHA_FIXTURES) + "/src/" + name);
+  }
+
+  std::string WorkAreaFile(const std::string& name) const {
+    std::string bytes;
+    EXPECT_EQ(dosfs::ReadFileBytes("C:\\FOLVANE\\TEMP\\" + name, bytes), 0) << name;
+    return bytes;
   }
 };
 
 TEST_F(RealLibraryTest, AnArchiveIsUnpackedIntoTheWorkAreaAndListed) {
-  filewin::frmFm* fm = OpenFileWindow("C:\\DL");
-  ASSERT_TRUE(fm);
-  ASSERT_EQ(fm->FileNameOfRow(0), "SAMPLE.LZH");
-  Activate(fm);
-  fm->lstFile->setFocus();
-  QTest::mouseClick(fm->lstFile->viewport(), Qt::LeftButton, Qt::NoModifier, LinePoint(fm->lstFile, 0));
-  Main().UpdateMenuState();
-  ASSERT_TRUE(Main().mnuKaitou->isEnabled());
-  Main().mnuKaitou->trigger();
+  std::filesystem::copy_file(std::string(LHA_FIXTURES) + "/lh5_level0.lzh", machine.HostPath("C:\\DL\\ARC.LZH"));
+  ExtractFromFileWindow("ARC.LZH");
 
   EXPECT_EQ(boxes.Count(), 0u);
   workarea::frmTemp* w = WorkAreaWindow();
   ASSERT_TRUE(w);
-  EXPECT_EQ(Caption(w), "C:\\DL\\SAMPLE.LZH");
-  EXPECT_EQ(Lines(w->lstFile), (std::vector<std::string>{"NOTES.TXT", "README.TXT"}));
-  std::string text;
-  for (int i = 0; i < 100; ++i) text += "Folvane work area test line " + std::to_string(i) + "\r\n";
-  std::string bytes;
-  ASSERT_EQ(dosfs::ReadFileBytes("C:\\FOLVANE\\TEMP\\README.TXT", bytes), 0);
-  EXPECT_EQ(bytes, text);
-  ASSERT_EQ(dosfs::ReadFileBytes("C:\\FOLVANE\\TEMP\\NOTES.TXT", bytes), 0);
-  EXPECT_EQ(bytes, "second file\r\n");
+  EXPECT_EQ(Caption(w), "C:\\DL\\ARC.LZH");
+  EXPECT_EQ(Lines(w->lstFile), (std::vector<std::string>{"A.TXT", "RANDOM.BIN", "README.TXT", "表示.TXT"}));
+  EXPECT_EQ(WorkAreaFile("README.TXT"), Source("readme.txt"));
+  EXPECT_EQ(WorkAreaFile("RANDOM.BIN"), Source("random.bin"));
+  EXPECT_EQ(WorkAreaFile("A.TXT"), Source("sub/a.txt"));
+  EXPECT_EQ(WorkAreaFile("表示.TXT"), Source("表示.txt"));
+}
+
+TEST_F(RealLibraryTest, HostileNamesWriteNothingOutsideTheWorkAreaAndAreReportedAsAFailure) {
+  testsupport::LzhEntry up{"..\\..\\UP.TXT", "up"};
+  testsupport::LzhEntry root{"\\ROOT.TXT", "root"};
+  testsupport::LzhEntry drive{"C:\\DRIVE.TXT", "drive"};
+  testsupport::LzhEntry fine{"FINE.TXT", "fine"};
+  testsupport::TestMachine::WriteHostFile(machine.HostPath("C:\\DL\\BAD.LZH"),
+                                          testsupport::LzhArchive({up, root, drive, fine}));
+  boxes.Answer(winapi::IDOK);
+  ExtractFromFileWindow("BAD.LZH");
+
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"解凍に失敗しました。"});
+  EXPECT_EQ(WorkAreaWindow(), nullptr);
+  for (const char* outside : {"C:\\UP.TXT", "C:\\FOLVANE\\UP.TXT", "C:\\ROOT.TXT", "C:\\DRIVE.TXT"})
+    EXPECT_FALSE(Exists(outside)) << outside;
+  // What the library could unpack stays in the work area.
+  EXPECT_EQ(WorkAreaFile("FINE.TXT"), "fine");
 }
 
 }  // namespace
