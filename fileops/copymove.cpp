@@ -6,6 +6,7 @@
 #include "names/longname.h"
 #include "platform/cp932.h"
 #include "platform/dosfs.h"
+#include "platform/dospath.h"
 #include "platform/winapi.h"
 
 namespace fileops {
@@ -55,7 +56,7 @@ void MoveOneFile(const std::string& source, const std::string& target) {
 
 void DropSelectedFiles(std::string targetDirectory) {
   if (targetDirectory.empty()) return;
-  if (targetDirectory.back() != '\\') targetDirectory += '\\';
+  targetDirectory = dospath::WithBackslash(targetDirectory);
   const app::State& s = app::Global();
   const std::string sourceDirectory = s.dragSourceDir;
   const int mode = s.dragButton;
@@ -67,9 +68,9 @@ void DropSelectedFiles(std::string targetDirectory) {
   const int n = CountWords(names);
   for (int i = 1; i <= n; ++i) {
     const std::string name = NthWord(names, i);
-    if (mode == 1)
+    if (mode == app::kDragCopy)
       CopyOneFile(sourceDirectory + name, targetDirectory + name);
-    else if (mode == 3)
+    else if (mode == app::kDragMove)
       MoveOneFile(sourceDirectory + name, targetDirectory + name);
   }
 }

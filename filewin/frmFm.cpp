@@ -682,26 +682,7 @@ void frmFm::DropSplitter(ui::ODListBox* list, QPoint pos) {
   LayoutLists(false);
 }
 
-void frmFm::DropFiles(std::string targetDirectory) {
-  if (targetDirectory.empty()) return;
-  targetDirectory = WithBackslash(targetDirectory);
-  const app::State& s = app::Global();
-  const std::string sourceDirectory = s.dragSourceDir;
-  const int mode = s.dragButton;
-  if (cp932::EqualNoCaseUtf8(targetDirectory, sourceDirectory)) return;
-  std::string names;
-  fileops::GetSelectedNames(names);
-  // Dragging no line at all names no file.
-  if (names.empty()) return;
-  const int n = fileops::CountWords(names);
-  for (int i = 1; i <= n; ++i) {
-    const std::string name = fileops::NthWord(names, i);
-    if (mode == app::kDragCopy)
-      fileops::CopyOneFile(sourceDirectory + name, targetDirectory + name);
-    else if (mode == app::kDragMove)
-      fileops::MoveOneFile(sourceDirectory + name, targetDirectory + name);
-  }
-}
+void frmFm::DropFiles(std::string targetDirectory) { fileops::DropSelectedFiles(std::move(targetDirectory)); }
 
 void RegisterFileWindow() {
   app::SetChildFactory(app::ChildKind::FileWindow, [] { return new frmFm; });

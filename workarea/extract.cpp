@@ -7,11 +7,11 @@
 #include "app/archivelib.h"
 #include "app/childform.h"
 #include "app/frmMDI.h"
+#include "app/messages.h"
 #include "app/registry.h"
 #include "fileops/namelist.h"
 #include "platform/cp932.h"
 #include "platform/dosfs.h"
-#include "platform/vberror.h"
 #include "platform/winapi.h"
 #include "workarea/frmTemp.h"
 
@@ -31,7 +31,7 @@ std::chrono::milliseconds& WaitLimit() {
   return limit;
 }
 
-void ShowFailure() { fileops::ShowMessage(kExtractFailed); }
+void ShowFailure() { app::ShowMessage(kExtractFailed); }
 
 // Waits while the library is busy, letting other work run. False when it is still busy
 // after the limit.
@@ -51,13 +51,7 @@ void ShowUnpacked(const std::string& archivePath) {
   app::ChildForm* open = app::FindChild(app::kTagTemp);
   QPointer<app::ChildForm> w = app::ShowWorkArea();
   if (!w) return;
-  if (w == open) {
-    if (int err = w->RefreshFileList()) {
-      fileops::ShowMessage(vberror::Text(err));
-    } else {
-      w->PressRefresh();
-    }
-  }
+  if (w == open) w->Reread();
   if (w) w->setWindowTitle(QString::fromStdString(archivePath));
 }
 
@@ -116,7 +110,7 @@ void mnuKaitou() {
   std::string name;
   fileops::GetCurrentName(window, name);
   if (!IsArchiveName(name)) {
-    fileops::ShowMessage(kNotAnArchive);
+    app::ShowMessage(kNotAnArchive);
     return;
   }
   ExtractArchive(fileops::WindowDirectory(window) + name);

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "app/frmMDI.h"
+#include "app/messages.h"
 #include "app/registry.h"
 #include "app/state.h"
 #include "fileops/copymove.h"
@@ -14,7 +15,7 @@
 #include "fileops/open.h"
 #include "filewin/listing.h"
 #include "names/longname.h"
-#include "platform/vberror.h"
+#include "platform/dospath.h"
 #include "ui/artwork.h"
 #include "ui/drag.h"
 #include "ui/fonts.h"
@@ -29,14 +30,9 @@ const char kReadingFiles[] = "ファイルを読込んでいます";
 // Design size of the window, in twips.
 constexpr int kDesignWidth = 6000, kDesignHeight = 4500;
 
-std::string WithBackslash(std::string dir) {
-  if (dir.empty() || dir.back() != '\\') dir += '\\';
-  return dir;
-}
-
 }  // namespace
 
-std::string WorkAreaDirectory() { return WithBackslash(app::Global().programDir) + "TEMP"; }
+std::string WorkAreaDirectory() { return dospath::WithBackslash(app::Global().programDir) + "TEMP"; }
 
 int EnsureWorkAreaDirectory() {
   const std::string dir = WorkAreaDirectory();
@@ -85,7 +81,7 @@ void frmTemp::Form_Load() {
   // the user is told why and the list stays empty.
   int err = EnsureWorkAreaDirectory();
   if (err == 0) err = filFile.SetPath(WorkAreaDirectory());
-  if (err != 0) fileops::ShowMessage(vberror::Text(err));
+  if (err != 0) app::ShowError(err);
   ReadList();
   Relayout();
 }
@@ -212,12 +208,12 @@ void frmTemp::lstFile_MouseDown(Qt::MouseButton button, QPoint pos) {
 void frmTemp::lstFile_MouseMove(Qt::MouseButtons buttons, QPoint pos) {
   if (ui::Dragging() || lstFile->ListCount() == 0) return;
   const int state = ui::ButtonBits(buttons);
-  if (state != 1 && state != 3) return;
+  if (state != app::kDragCopy && state != app::kDragMove) return;
   if (pos == downPoint_) return;
   app::State& s = app::Global();
   s.dragButton = state;
-  s.dragSourceDir = WithBackslash(FileListPath());
-  lstFile->BeginDrag(picCursor[state == 1 ? 1 : 0]);
+  s.dragSourceDir = dospath::WithBackslash(FileListPath());
+  lstFile->BeginDrag(picCursor[state == app::kDragCopy ? 1 : 0]);
 }
 
 void frmTemp::lstFile_DragDrop(QWidget* source) {

@@ -15,6 +15,7 @@
 #include "platform/profile.h"
 #include "platform/vberror.h"
 #include "tests/filewin/FileWindowFixture.h"
+#include "tests/support/RecordingOpener.h"
 #include "ui/fonts.h"
 #include "ui/twips.h"
 
@@ -378,24 +379,8 @@ TEST_F(FileWindowTest, ADisplayFontSizeGivesTheListsTheFontAndTallerLines) {
   testui::SaveImage(w->SubWindow()->grab().toImage(), dir.path(), "file_window_font14.png");
 }
 
-// Waits until the detached opener has written `lines` lines to the record.
-std::string WaitForLines(const std::string& path, int lines) {
-  std::string text;
-  for (int i = 0; i < 500; ++i) {
-    std::ifstream in(path, std::ios::binary);
-    text.assign(std::istreambuf_iterator<char>(in), {});
-    if (std::count(text.begin(), text.end(), '\n') >= lines) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return text;
-}
-
 TEST_F(FileWindowTest, DoubleClickAndEnterOpenTheFileOfTheLineInDescendingOrderToo) {
-  const std::string record = machine.Root() + "/opened.txt";
-  const std::string opener = machine.Root() + "/opener.sh";
-  testsupport::TestMachine::WriteHostFile(opener, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" + record + "\"\n");
-  ::chmod(opener.c_str(), 0755);
-  ::setenv("FOLVANE_OPENER", opener.c_str(), 1);
+  const testsupport::RecordingOpener opener(machine);
   const std::string a = machine.WriteFile("C:\\WORK\\A.TXT");
   const std::string b = machine.WriteFile("C:\\WORK\\B.TXT");
   filewin::frmFm* w = Open("C:\\WORK");
@@ -405,12 +390,11 @@ TEST_F(FileWindowTest, DoubleClickAndEnterOpenTheFileOfTheLineInDescendingOrderT
   ASSERT_EQ(w->lstFile->List(0).substr(0, 5), "B.TXT");
 
   QTest::mouseDClick(w->lstFile->viewport(), Qt::LeftButton, Qt::NoModifier, LinePoint(w->lstFile, 0));
-  EXPECT_EQ(WaitForLines(record, 1), b + "\n");
+  EXPECT_EQ(opener.WaitForLines(1), b + "\n");
   w->lstFile->setFocus();
   w->lstFile->SetListIndex(1);
   QTest::keyClick(w->lstFile, Qt::Key_Enter);
-  EXPECT_EQ(WaitForLines(record, 2), b + "\n" + a + "\n");
-  ::unsetenv("FOLVANE_OPENER");
+  EXPECT_EQ(opener.WaitForLines(2), b + "\n" + a + "\n");
 }
 
 TEST_F(FileWindowTest, RestoredFromTheSettingsFileAtStart) {

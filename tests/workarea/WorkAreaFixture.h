@@ -66,7 +66,6 @@ class WorkAreaTest : public fmtest::FileWindowTest {
 
   void TearDown() override {
     FileWindowTest::TearDown();
-    app::SetChildFactory(app::ChildKind::WorkArea, nullptr);
     ReleaseLibrary();
   }
 

@@ -2,18 +2,14 @@
 // the program picture only for a whole cell of the program-extension list), opening by
 // double-click and Enter, the focus rule, the resize rule, a work-area directory that
 // has gone, and the window's place in the saved layout.
-#include <sys/stat.h>
-
 #include <QPushButton>
 #include <algorithm>
-#include <chrono>
-#include <fstream>
-#include <thread>
 
 #include "app/settings.h"
 #include "platform/profile.h"
 #include "ui/fonts.h"
 
+#include "tests/support/RecordingOpener.h"
 #include "tests/workarea/WorkAreaFixture.h"
 
 namespace {
@@ -150,24 +146,8 @@ TEST_F(FrmTempTest, TheListCoversTheClientAreaAndOnePixelBeyondOnEverySide) {
   }
 }
 
-// Waits until the detached opener has written `lines` lines to the record.
-std::string WaitForLines(const std::string& path, int lines) {
-  std::string text;
-  for (int i = 0; i < 500; ++i) {
-    std::ifstream in(path, std::ios::binary);
-    text.assign(std::istreambuf_iterator<char>(in), {});
-    if (std::count(text.begin(), text.end(), '\n') >= lines) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return text;
-}
-
 TEST_F(FrmTempTest, DoubleClickAndEnterOpenAnAssociatedFileAndNothingElse) {
-  const std::string record = machine.Root() + "/opened.txt";
-  const std::string opener = machine.Root() + "/opener.sh";
-  testsupport::TestMachine::WriteHostFile(opener, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" + record + "\"\n");
-  ::chmod(opener.c_str(), 0755);
-  ::setenv("FOLVANE_OPENER", opener.c_str(), 1);
+  const testsupport::RecordingOpener opener(machine);
   const std::string a = machine.WriteFile("C:\\FOLVANE\\TEMP\\A.TXT");
   const std::string b = machine.WriteFile("C:\\FOLVANE\\TEMP\\B.TXT");
   machine.WriteFile("C:\\FOLVANE\\TEMP\\C.XYZ");  // of no known type
@@ -177,7 +157,7 @@ TEST_F(FrmTempTest, DoubleClickAndEnterOpenAnAssociatedFileAndNothingElse) {
   ASSERT_EQ(w->lstFile->ListCount(), 3);
 
   QTest::mouseDClick(w->lstFile->viewport(), Qt::LeftButton, Qt::NoModifier, LinePoint(w->lstFile, 1));
-  EXPECT_EQ(WaitForLines(record, 1), b + "\n");
+  EXPECT_EQ(opener.WaitForLines(1), b + "\n");
   w->lstFile->setFocus();
   w->lstFile->SetListIndex(0);
   QTest::keyClick(w->lstFile, Qt::Key_Return);
@@ -185,9 +165,8 @@ TEST_F(FrmTempTest, DoubleClickAndEnterOpenAnAssociatedFileAndNothingElse) {
   QTest::mouseDClick(w->lstFile->viewport(), Qt::LeftButton, Qt::NoModifier, LinePoint(w->lstFile, 2));
   w->lstFile->SetListIndex(1);
   QTest::keyClick(w->lstFile, Qt::Key_Enter);
-  EXPECT_EQ(WaitForLines(record, 3), b + "\n" + a + "\n" + b + "\n");
+  EXPECT_EQ(opener.WaitForLines(3), b + "\n" + a + "\n" + b + "\n");
   EXPECT_EQ(boxes.Count(), 0u);
-  ::unsetenv("FOLVANE_OPENER");
 }
 
 TEST_F(FrmTempTest, EnterInAnEmptyListDoesNothing) {
