@@ -54,6 +54,8 @@ TEST_F(RealLibraryTest, AnArchiveIsUnpackedIntoTheWorkAreaAndListed) {
   EXPECT_EQ(WorkAreaFile("RANDOM.BIN"), Source("random.bin"));
   EXPECT_EQ(WorkAreaFile("A.TXT"), Source("sub/a.txt"));
   EXPECT_EQ(WorkAreaFile("表示.TXT"), Source("表示.txt"));
+  testui::TempDir dir;
+  EXPECT_FALSE(testui::SaveImage(Main().grab().toImage(), dir.path(), "work_area_unpacked.png").empty());
 }
 
 TEST_F(RealLibraryTest, HostileNamesWriteNothingOutsideTheWorkAreaAndAreReportedAsAFailure) {
