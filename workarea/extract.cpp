@@ -11,7 +11,6 @@
 #include "app/registry.h"
 #include "fileops/namelist.h"
 #include "platform/cp932.h"
-#include "platform/dosfs.h"
 #include "platform/winapi.h"
 #include "workarea/frmTemp.h"
 
