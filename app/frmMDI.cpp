@@ -24,6 +24,7 @@
 #include "app/state.h"
 #include "platform/winapi.h"
 #include "ui/artwork.h"
+#include "ui/ddelink.h"
 #include "ui/drag.h"
 #include "ui/fonts.h"
 #include "ui/sspanel.h"
@@ -219,7 +220,7 @@ frmMDI::frmMDI(QWidget* parent) : QMainWindow(parent) {
   layout->addWidget(picStatusBar);
   setCentralWidget(client);
 
-  Label1 = new QLabel(this);
+  Label1 = new ui::DdeLink(this);
   Label1->setObjectName("Label1");
   Label1->hide();
 

@@ -23,6 +23,7 @@ class QMdiSubWindow;
 class QMenu;
 
 namespace ui {
+class DdeLink;
 class SSPanel;
 }
 
@@ -92,7 +93,7 @@ class frmMDI : public QMainWindow, public RecordWindow, public MenuMarks {
   ui::LineControl linStatusBar;
   ui::SSPanel* pnlStatusBar = nullptr;
   // Endpoint of the Program Manager conversation (invisible).
-  QLabel* Label1 = nullptr;
+  ui::DdeLink* Label1 = nullptr;
 
   // The menu tree.
   QMenu* mnuFile = nullptr;

@@ -25,6 +25,7 @@
 #include "names/frmNewFile.h"
 #include "names/longname.h"
 #include "platform/machine.h"
+#include "progman/frmPm.h"
 #include "ui/look.h"
 #include "ui/startcheck.h"
 #include "workarea/extract.h"
@@ -115,6 +116,7 @@ const char kVersionText[] = "フォルベイン (folvane) V1.1A\n";
 void PlugInWindows() {
   filewin::RegisterFileWindow();
   workarea::RegisterWorkArea();
+  pm::RegisterProgmanWindow();
   app::SetExtensionLoader([] {
     fileops::LoadProgramExtensions();
     fileops::LoadAssociatedExtensions();
