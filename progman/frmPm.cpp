@@ -4,7 +4,6 @@
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QMdiSubWindow>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -19,6 +18,7 @@
 #include "fileops/frmDirectory.h"
 #include "fileops/namelist.h"
 #include "fileops/open.h"
+#include "filewin/frmFm.h"
 #include "names/longname.h"
 #include "platform/cp932.h"
 #include "platform/machine.h"
@@ -165,18 +165,6 @@ int ItemPicture(const std::string& filePart) {
   return picture;
 }
 
-// ---- the splitter ----
-
-PmSplitter::PmSplitter(QWidget* parent) : ui::PictureBox(parent) {
-  setCursor(Qt::SizeHorCursor);
-  SetTag(app::kTagPm);
-}
-
-void PmSplitter::mousePressEvent(QMouseEvent* event) {
-  event->accept();
-  if (event->button() == Qt::LeftButton) ui::BeginDrag(this);
-}
-
 // ---- the window ----
 
 frmPm::frmPm(QWidget* parent) : ChildForm(app::kTagPm, parent) {
@@ -201,8 +189,9 @@ frmPm::frmPm(QWidget* parent) : ChildForm(app::kTagPm, parent) {
   cmdEnhance->hide();
   connect(cmdEnhance, &QPushButton::clicked, this, [this] { cmdEnhance_Click(); });
 
-  picSep = new PmSplitter(this);
+  picSep = new filewin::SplitterBar(this);
   picSep->setObjectName("picSep");
+  picSep->SetTag(app::kTagPm);
 
   connect(lstGroup, &ui::ODListBox::lineDoubleClicked, this, [this](int row) { lstGroup_DblClick(row); });
   connect(lstGroup, &ui::ODListBox::enterPressed, this, [this] { lstGroup_KeyEnter(); });
@@ -407,7 +396,7 @@ void frmPm::RunItem(int row) {
     fileops::OpenFileByType(file, directory);
     return;
   }
-  const std::string path = directory + (directory.back() == '\\' ? "" : "\\") + file;
+  const std::string path = directory + (!directory.empty() && directory.back() == '\\' ? "" : "\\") + file;
   if (int err = shell::StartProgram(path, SplitArguments(commandLine.substr(blank + 1)), directory))
     fileops::ShowMessage(vberror::Text(err));
 }
@@ -490,9 +479,10 @@ void frmPm::DropFiles(std::string group) {
 }
 
 void frmPm::RegisterProgmanItem(const std::string& group, const std::string& commandLine, const std::string& itemName) {
+  QPointer<frmPm> self(this);
   const int answer = winapi::MsgBox(itemName + " を " + group + " に登録します。",
                                     winapi::MB_YESNO | winapi::MB_ICONQUESTION, kTitle);
-  QPointer<frmPm> self(this);
+  if (!self) return;  // closed while the question was open
   if (answer == winapi::IDYES) {
     int err = OpenProgmanLink(*txtPm, kNoItem);
     if (!self) return;

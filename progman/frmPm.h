@@ -15,11 +15,13 @@
 #include <string>
 
 #include "app/childform.h"
-#include "ui/picturebox.h"
 
 class QListWidget;
 class QPushButton;
 
+namespace filewin {
+class SplitterBar;
+}
 namespace ui {
 class DdeLink;
 class ODListBox;
@@ -44,16 +46,6 @@ std::string ItemLineText(const std::string& filePart, const std::string& itemNam
 // 0 for anything else.
 int ItemPicture(const std::string& filePart);
 
-// The splitter bar: a picture box tagged "PM" that the left button drags.
-class PmSplitter : public ui::PictureBox {
-  Q_OBJECT
- public:
-  explicit PmSplitter(QWidget* parent);
-
- protected:
-  void mousePressEvent(QMouseEvent* event) override;
-};
-
 class frmPm : public app::ChildForm {
   Q_OBJECT
  public:
@@ -66,7 +58,7 @@ class frmPm : public app::ChildForm {
   QListWidget* lstFile = nullptr;     // hidden: the raw item lines
   ui::DdeLink* txtPm = nullptr;       // hidden: the conversation endpoint
   QPushButton* cmdEnhance = nullptr;  // hidden "謎のボタン": re-reads both lists
-  PmSplitter* picSep = nullptr;       // the splitter, 7 pixels wide
+  filewin::SplitterBar* picSep = nullptr;  // the splitter, 7 pixels wide, tag "PM"
 
   // The title of the group whose items are shown; "*" (the first group) until one is
   // known.

@@ -94,6 +94,7 @@ TEST_F(ChannelTest, CreatingAGroupSendsTheCommandAndRereadsTheWindows) {
 }
 
 TEST_F(ChannelTest, TheNewDirectoryDialogCreatesAGroupInTheProgramManagerWindow) {
+  fileops::InstallEditCommands(Main());
   pm::frmPm* w = OpenPm();
   ASSERT_TRUE(w);
   auto create = [this](const char* title) {

@@ -178,7 +178,7 @@ TEST_F(FrmPmTest, FocusOnOneListUnselectsTheOther) {
   EXPECT_EQ(w->lstItem->SelCount(), 0);
   EXPECT_TRUE(w->lstGroup->Selected(0));
   // Another child window becomes active: the list that loses the focus is unselected.
-  filewin::frmFm* files = OpenFiles("C:\\", QRect(0, 0, 440, 300));
+  filewin::frmFm* files = Open("C:\\", QRect(0, 0, 440, 300));
   ASSERT_TRUE(files);
   QTest::mouseClick(files->lstFile->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(30, 5));
   QApplication::processEvents();
@@ -218,13 +218,21 @@ TEST_F(FrmPmTest, LayoutSplitterAndMinimumHeight) {
   EXPECT_NEAR(w->Splitter() + 480, itemRight, px);
 
   // Another window's splitter (tag "1") dropped here moves nothing.
-  filewin::frmFm* files = OpenFiles("C:\\", QRect(0, 320, 440, 300));
+  filewin::frmFm* files = Open("C:\\", QRect(0, 320, 440, 300));
   ASSERT_TRUE(files);
   const double before = w->Splitter();
   QTest::mousePress(files->picSep, Qt::LeftButton, Qt::NoModifier, QPoint(3, 40));
   QTest::mouseMove(w->lstGroup->viewport(), QPoint(60, 20));
   QTest::mouseRelease(w->lstGroup->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(60, 20));
   EXPECT_EQ(w->Splitter(), before);
+
+  // A window too narrow for the item list beside the splitter leaves the item list as
+  // it was.
+  const QRect items = w->lstItem->geometry();
+  w->SubWindow()->resize(w->picSep->x() + 20, w->SubWindow()->height());
+  QApplication::processEvents();
+  EXPECT_EQ(w->lstItem->geometry(), items);
+  EXPECT_EQ(w->lstGroup->width(), w->picSep->x() + 2);
 
   // Never lower than 930 twips.
   w->SubWindow()->resize(600, 20);

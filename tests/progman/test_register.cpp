@@ -18,8 +18,8 @@ class RegisterTest : public PmTest {
          "[CreateGroup(資料(2024,改),改.GRP)]");
     for (const char* f : {"C:\\SRC\\A.TXT", "C:\\SRC\\B.TXT", "C:\\SRC\\C.TXT"}) machine.WriteFile(f, f);
     names::SetLongName("C:\\SRC", "A.TXT", "見積書(第2版),改");
-    files = OpenFiles("C:\\SRC", QRect(0, 0, 440, 380));
-    w = OpenPm(QRect(450, 0, 480, 380));
+    files = Open("C:\\SRC", QRect(0, 0, 440, 380));
+    w = OpenPm(QRect(450, 0, 440, 380));
     ASSERT_TRUE(files && w);
     Activate(files);
     // Every file selected, the first plainly, the others with Ctrl.
