@@ -7,7 +7,10 @@
 //
 // A group is opened by double-click (the group list is read again, so its open-folder
 // picture moves at once) or Enter (only its items are read); an item is run by
-// double-click or Enter. Files dragged with the left button from a file list onto a
+// double-click or Enter, in its own directory or, when it has none, in the Windows
+// directory; a command line that carries arguments runs the program before its first
+// blank with the rest as arguments (its line still shows the split of the whole
+// command line at the last "\"). Files dragged with the left button from a file list onto a
 // group, or onto the item list (the current group), are registered as items after a
 // question each. Geometry is kept in twips, as the window was designed.
 #pragma once

@@ -9,6 +9,7 @@
 
 #include "platform/vberror.h"
 #include "tests/progman/PmFixture.h"
+#include "ui/fonts.h"
 #include "ui/twips.h"
 
 namespace {
@@ -115,6 +116,23 @@ TEST_F(FrmPmTest, AnEmptyAnswerGivesEmptyLists) {
   Enter(w->lstGroup);
   Enter(w->lstItem);
   EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(FrmPmTest, AShellThatDoesNotAnswerShowsItsErrorForTheGroupsOnly) {
+  // Without the Windows directory there is no store and no service.
+  const std::string windows = machine.DriveHost('C') + "/WINDOWS";
+  ASSERT_EQ(::rename(windows.c_str(), (windows + ".GONE").c_str()), 0);
+  boxes.Answer(winapi::IDOK);
+  pm::frmPm* w = OpenPm();
+  ASSERT_TRUE(w);
+  ASSERT_EQ(boxes.Count(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text, vberror::Text(vberror::kDdeNoApplication));
+  EXPECT_EQ(boxes.Boxes()[0].style, pmtest::kPlain);
+  EXPECT_EQ(boxes.Boxes()[0].title, "フォルベイン");
+  EXPECT_EQ(w->lstGroup->ListCount(), 0);
+  EXPECT_EQ(w->lstItem->ListCount(), 0);
+  EXPECT_TRUE(w->lstGroup->isEnabled());
+  EXPECT_EQ(w->txtPm->LinkMode(), ui::LINK_NONE);
 }
 
 TEST_F(FrmPmTest, ItemsRunInTheirDirectoryOrInTheWindowsDirectory) {
@@ -238,6 +256,23 @@ TEST_F(FrmPmTest, LayoutSplitterAndMinimumHeight) {
   w->SubWindow()->resize(600, 20);
   QApplication::processEvents();
   EXPECT_EQ(w->SubWindow()->height(), ui::TwipsToPixelsY(930));
+}
+
+TEST_F(FrmPmTest, ADisplayFontSizeGivesBothListsTheDisplayFontAndItsLineHeight) {
+  app::Global().fontName = "ＭＳ ゴシック";
+  app::Global().fontSize = 18;
+  pm::frmPm* w = OpenPm();
+  ASSERT_TRUE(w);
+  const QFont font = ui::MapFont("ＭＳ ゴシック", 18);
+  EXPECT_EQ(w->font(), font);
+  EXPECT_EQ(w->lstGroup->font(), font);
+  EXPECT_EQ(w->lstItem->font(), font);
+  const int height = std::max(16, ui::TextSize(font, std::string("あ")).height() + 2);
+  EXPECT_GT(height, 16);
+  EXPECT_EQ(w->lstGroup->LineHeight(), height);
+  EXPECT_EQ(w->lstItem->LineHeight(), height);
+  // The scroll range was measured in the designed font: 128 characters "あ" of 12 pixels.
+  EXPECT_EQ(w->lstGroup->HorizontalExtent(), 128 * 12);
 }
 
 TEST_F(FrmPmTest, LooksRight) {

@@ -95,7 +95,7 @@ TEST_F(RegisterTest, FilesDroppedOnTheItemListGoIntoTheCurrentGroup) {
   EXPECT_EQ(Lines(w->lstItem), (std::vector<std::string>{"NOTEPAD.EXE   メモ帳", "B.TXT         B.TXT"}));
 }
 
-TEST_F(RegisterTest, ADragWithTheRightButtonToRegistersNothingAndAsksNothing) {
+TEST_F(RegisterTest, ADragWithTheRightButtonTooRegistersNothingAndAsksNothing) {
   DragFiles(w->lstGroup, QPoint(30, 3), true);
   EXPECT_EQ(boxes.Count(), 0u);
   EXPECT_TRUE(Executed().empty());
