@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <algorithm>
+#include <initializer_list>
 #include <vector>
 
 #include "app/frmMDI.h"
@@ -74,24 +75,26 @@ std::string Unenclosed(const std::string& field) {
   return fileops::TrimBlanks(field.substr(1, field.size() - 2));
 }
 
-// The raw first and second field of an item line. A field that starts with a double
-// quote runs to its closing quote (the one before the next field, which for the name is
-// the quote that opens the command line); any other field runs to the next comma.
-void RawFields(const std::string& line, std::string& first, std::string& second) {
-  auto take = [&line](size_t pos, const char* closing) -> std::pair<std::string, size_t> {
-    if (pos >= line.size()) return {{}, line.size()};
-    if (line[pos] == '"') {
-      size_t end = line.find(closing, pos + 1);
-      if (end == std::string::npos && std::string(closing) != "\",") end = line.find("\",", pos + 1);
-      if (end != std::string::npos) return {line.substr(pos, end + 1 - pos), end + 2};
+// Where the field that starts at pos ends: at the next comma, or the end of the line.
+// A field that starts with a double quote runs to its closing quote, the first quote
+// followed by one of `closings` (tried in order), so a quoted name may hold commas.
+size_t FieldEnd(const std::string& line, size_t pos, std::initializer_list<const char*> closings) {
+  if (pos < line.size() && line[pos] == '"') {
+    for (const char* closing : closings) {
+      const size_t quote = line.find(closing, pos + 1);
+      if (quote != std::string::npos) return quote + 1;
     }
-    const size_t comma = line.find(',', pos);
-    if (comma == std::string::npos) return {line.substr(pos), line.size()};
-    return {line.substr(pos, comma - pos), comma + 1};
-  };
-  auto [a, next] = take(0, "\",\"");
-  first = a;
-  second = take(next, "\",").first;
+  }
+  return std::min(line.find(',', pos), line.size());
+}
+
+// The raw first and second field of an item line. The name is closed by the quote
+// that precedes the quoted command line.
+void RawFields(const std::string& line, std::string& first, std::string& second) {
+  const size_t end = FieldEnd(line, 0, {"\",\"", "\","});
+  first = line.substr(0, end);
+  const size_t next = end + 1;
+  second = next < line.size() ? line.substr(next, FieldEnd(line, next, {"\","}) - next) : std::string();
 }
 
 void ItemFields(const std::string& line, std::string& itemName, std::string& commandLine) {
