@@ -3,16 +3,14 @@
 #include <initializer_list>
 
 #include "app/frmMDI.h"
+#include "app/messages.h"
 #include "app/registry.h"
 #include "platform/cp932.h"
-#include "platform/vberror.h"
 #include "platform/winapi.h"
 #include "ui/ddelink.h"
 
 namespace pm {
 namespace {
-
-constexpr const char* kTitle = "フォルベイン";
 
 bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
@@ -29,18 +27,15 @@ int OpenProgmanLink(ui::DdeLink& link, const std::string& item) {
 }
 
 void CloseProgmanLink(ui::DdeLink& link) {
-  link.SetLinkTimeout(kCloseTimeout);
-  link.SetLinkMode(ui::LINK_NONE);
+  // Errors while closing are ignored: the conversation ends in any case.
+  (void)link.SetLinkTimeout(kCloseTimeout);
+  (void)link.SetLinkMode(ui::LINK_NONE);
 }
 
 int ExecuteAll(ui::DdeLink& link, std::initializer_list<std::string> commands) {
   for (const std::string& command : commands)
     if (int err = link.LinkExecute(command)) return err;
   return 0;
-}
-
-void ShowLinkError(int err) {
-  winapi::MsgBox(vberror::Text(err), winapi::MB_OK | winapi::MB_ICONEXCLAMATION, kTitle);
 }
 
 std::string GroupFileName(const std::string& title) {
@@ -65,7 +60,7 @@ void CreateProgmanGroup(const std::string& title, const std::string& file) {
   int err = OpenProgmanLink(link, kNoItem);
   if (err == 0) err = link.LinkExecute("[CreateGroup(" + title + "," + file + ")]");
   CloseProgmanLink(link);
-  if (err) ShowLinkError(err);
+  if (err) app::ShowError(err);
   app::RefreshAllWindows();
 }
 

@@ -38,9 +38,6 @@ void CloseProgmanLink(ui::DdeLink& link);
 // that fails and returns its error number (0 when all were carried out).
 int ExecuteAll(ui::DdeLink& link, std::initializer_list<std::string> commands);
 
-// Shows the platform's text for an error number (OK, exclamation, "フォルベイン").
-void ShowLinkError(int err);
-
 // The group file name the new-directory dialog gives a new group: the last eight
 // characters of the title (counted in bytes of the platform's code page, never half a
 // double-byte character) + ".GRP". An empty title gives ".GRP".

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "app/frmMDI.h"
+#include "app/fontadapt.h"
+#include "app/messages.h"
 #include "app/registry.h"
 #include "app/state.h"
 #include "fileops/extensions.h"
@@ -22,9 +24,9 @@
 #include "filewin/frmFm.h"
 #include "names/longname.h"
 #include "platform/cp932.h"
+#include "platform/dospath.h"
 #include "platform/machine.h"
 #include "platform/shell.h"
-#include "platform/vberror.h"
 #include "platform/winapi.h"
 #include "progman/channel.h"
 #include "ui/artwork.h"
@@ -38,7 +40,6 @@ namespace pm {
 namespace {
 
 constexpr const char* kCaption = "プログラムマネージャ";
-constexpr const char* kTitle = "フォルベイン";
 constexpr const char* kReadingGroups = "グループを読込んでいます";
 constexpr const char* kReadingItems = "アイテムを読込んでいます";
 constexpr const char* kGroupListItem = "PROGMAN";
@@ -254,10 +255,10 @@ void frmPm::ReadGroupList() {
   int err = OpenProgmanLink(*txtPm, kGroupListItem);
   if (!self) return;
   if (err) {
-    ShowLinkError(err);
+    app::ShowError(err);
     if (!self) return;
   } else {
-    if ((err = txtPm->LinkRequest())) ShowLinkError(err);
+    if ((err = txtPm->LinkRequest())) app::ShowError(err);
     if (!self) return;
     winapi::DoEvents();
     if (!self) return;
@@ -285,7 +286,8 @@ void frmPm::ReadItemList() {
   // Errors are passed over: what has arrived is listed.
   if (OpenProgmanLink(*txtPm, currentGroup_) == 0) {
     if (!self) return;
-    txtPm->LinkRequest();
+    // Errors of the item list are passed over: an answer that did not come is empty.
+    (void)txtPm->LinkRequest();
     winapi::DoEvents();
   }
   if (!self) return;
@@ -399,9 +401,9 @@ void frmPm::RunItem(int row) {
     fileops::OpenFileByType(file, directory);
     return;
   }
-  const std::string path = directory + (!directory.empty() && directory.back() == '\\' ? "" : "\\") + file;
+  const std::string path = dospath::WithBackslash(directory) + file;
   if (int err = shell::StartProgram(path, SplitArguments(commandLine.substr(blank + 1)), directory))
-    fileops::ShowMessage(vberror::Text(err));
+    app::ShowError(err);
 }
 
 void frmPm::lstItem_DblClick(int row) { RunItem(row); }
@@ -472,7 +474,7 @@ void frmPm::DropFiles(std::string group) {
   const int n = fileops::CountWords(list);
   for (int k = 1; k <= n && self; ++k) {
     const std::string fullPath = sourceDirectory + fileops::NthWord(list, k);
-    if (button != 1) continue;  // only a drag with the left button registers
+    if (button != app::kDragCopy) continue;  // only a drag with the left button alone registers
     std::string file;
     const std::string directory = fileops::SplitPath(fullPath, file);
     std::string itemName;
@@ -484,7 +486,7 @@ void frmPm::DropFiles(std::string group) {
 void frmPm::RegisterProgmanItem(const std::string& group, const std::string& commandLine, const std::string& itemName) {
   QPointer<frmPm> self(this);
   const int answer = winapi::MsgBox(itemName + " を " + group + " に登録します。",
-                                    winapi::MB_YESNO | winapi::MB_ICONQUESTION, kTitle);
+                                    winapi::MB_YESNO | winapi::MB_ICONQUESTION, app::kTitle);
   if (!self) return;  // closed while the question was open
   if (answer == winapi::IDYES) {
     int err = OpenProgmanLink(*txtPm, kNoItem);
@@ -493,7 +495,7 @@ void frmPm::RegisterProgmanItem(const std::string& group, const std::string& com
     // added when that failed.
     if (err == 0) err = ExecuteAll(*txtPm, {"[ShowGroup(" + group + ",1)]", "[AddItem(" + commandLine + "," + itemName + ")]"});
     CloseProgmanLink(*txtPm);
-    if (err) ShowLinkError(err);
+    if (err) app::ShowError(err);
   }
   app::RefreshAllWindows();
 }

@@ -40,7 +40,6 @@ class PmTest : public fmtest::FileWindowTest {
     ui::CancelDrag();
     FileWindowTest::TearDown();
     ui::SetLinkObserver(nullptr);
-    app::SetChildFactory(app::ChildKind::Progman, nullptr);
     fileops::SetGroupCreator(nullptr);
   }
 

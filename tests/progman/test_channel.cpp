@@ -2,6 +2,7 @@
 // created from the new-directory dialog, and the window's record in the settings file.
 #include "progman/channel.h"
 
+#include "app/layout.h"
 #include "app/settings.h"
 #include "platform/vberror.h"
 #include "tests/progman/PmFixture.h"
@@ -140,7 +141,7 @@ TEST_F(ChannelTest, TheWindowIsRecordedAtExitAndReopenedAtStart) {
 
   // The next start: the window flags say the Program Manager window was open.
   main.reset();
-  app::Global().windowFlags[2] = 1;
+  app::Global().windowFlags[app::kFlagProgman] = 1;
   Main();
   app::ReopenLayout();
   auto* again = qobject_cast<pm::frmPm*>(app::FindChild(app::kTagPm));
