@@ -3,6 +3,7 @@
 #include "platform/dosfs.h"
 
 #include <fcntl.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include "platform/dosfs_resolve.h"
 #include "platform/dosfs_views.h"
 #include "platform/machine.h"
+#include "platform/tempfile.h"
 #include "platform/vberror.h"
 
 namespace dosfs {
@@ -66,25 +68,32 @@ bool FillEntry(const std::string& dir, int dirFd, const Item& item, Entry& e) {
   return true;
 }
 
-// Copies the open file in to out; 0 or an error number.
+// Copies the open file in to out; 0 or an error number. The kernel copies where it can
+// (copy_file_range within a file system, which may share the blocks; sendfile between
+// two), else the data passes through a buffer.
 int CopyData(int in, int out) {
-  bool fallback = false;
   bool any = false;
-  while (!fallback) {
+  for (;;) {
     ssize_t n = copy_file_range(in, nullptr, out, nullptr, size_t{1} << 30, 0);
     if (n > 0) {
       any = true;
       continue;
     }
-    if (n == 0) {
-      if (any) return 0;
-      fallback = true;  // some file systems report no data where there is some (/proc)
-      break;
+    if (n == 0 && any) return 0;
+    if (n == 0) break;  // some file systems report no data where there is some (/proc)
+    if (!any && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF)) break;
+    return vberror::FromErrno(errno);
+  }
+  for (;;) {
+    ssize_t n = sendfile(out, in, nullptr, size_t{1} << 30);
+    if (n > 0) {
+      any = true;
+      continue;
     }
-    if (!any && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF)) {
-      fallback = true;
-      break;
-    }
+    if (n == 0 && any) return 0;
+    if (n == 0) break;
+    if (errno == EINTR) continue;
+    if (!any && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) break;  // a pipe, for one
     return vberror::FromErrno(errno);
   }
   std::vector<char> buf(1 << 20);
@@ -104,6 +113,49 @@ int CopyData(int in, int out) {
       done += w;
     }
   }
+}
+
+// Whether a regular file open as fd is no longer what its status said before it was read
+// (a program wrote to it meanwhile, so what was read may be torn). A stream (a pipe) has no
+// such status. 0 when it is unchanged, else an error number.
+int SourceChanged(int fd, const struct stat& before) {
+  if (!S_ISREG(before.st_mode)) return 0;
+  struct stat after{};
+  if (fstat(fd, &after) != 0) return vberror::FromErrno(errno);
+  const bool same = after.st_size == before.st_size && after.st_mtim.tv_sec == before.st_mtim.tv_sec &&
+                    after.st_mtim.tv_nsec == before.st_mtim.tv_nsec;
+  // The platform refuses to copy a file that another program has open for writing.
+  return same ? 0 : vberror::kPermissionDenied;
+}
+
+bool SyncDirectory(const std::string& dir) {
+  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = fsync(fd) == 0;
+  close(fd);
+  return ok;
+}
+
+// Puts the complete copy out (unnamed when tmp is empty, else the named temporary tmp) in
+// place of the target t, and closes it; 0 or an error number. A new target is the unnamed
+// file linked under its name; an existing one is replaced by a rename, so that it stays
+// whole until the copy takes its place. On failure no temporary file remains.
+int PlaceCopy(int out, std::string& tmp, const Resolved& t) {
+  int e = 0;
+  if (tmp.empty()) {
+    bool placed = false;
+    if (!t.exists) {
+      placed = tempfile::Link(out, t.host);
+      if (!placed && errno != EEXIST) e = vberror::FromErrno(errno);  // EEXIST: made meanwhile, so replaced
+    }
+    if (e == 0 && !placed && !tempfile::LinkAsTemp(out, t.dir, tmp)) e = vberror::FromErrno(errno);
+    close(out);
+  } else if (close(out) != 0) {
+    e = vberror::FromErrno(errno);
+  }
+  if (e == 0 && !tmp.empty() && rename(tmp.c_str(), t.host.c_str()) != 0) e = vberror::FromErrno(errno);
+  if (e != 0 && !tmp.empty()) unlink(tmp.c_str());
+  return e;
 }
 
 }  // namespace
@@ -141,7 +193,7 @@ bool DirectoryExists(std::string_view dosPath) {
   return Resolve(dosPath, r) == 0 && IsDir(r);
 }
 
-int CopyFile(std::string_view from, std::string_view to) {
+int CopyFile(std::string_view from, std::string_view to, bool durable) {
   Resolved s;
   if (int e = Resolve(from, s)) return e;
   if (!s.exists) return vberror::kFileNotFound;
@@ -156,35 +208,44 @@ int CopyFile(std::string_view from, std::string_view to) {
   }
   int in = open(s.host.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return vberror::FromErrno(errno);
-  posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
   struct stat st{};
   if (fstat(in, &st) != 0) {
     int e = vberror::FromErrno(errno);
     close(in);
     return e;
   }
-  // The copy goes to a new file beside the target and replaces it only when complete.
-  std::string tmp = Join(t.dir, ".folvane-copy-XXXXXX");
-  int out = mkostemp(tmp.data(), O_CLOEXEC);
+  tempfile::RemoveOrphans(t.dir, TempNames(t.dir));
+  // The copy is written into an unnamed file in the target's directory (a named temporary
+  // file where the file system has none), which takes the target's place only when it is
+  // complete: a copy that fails or is killed leaves nothing behind. The copy is writable
+  // whatever the source is.
+  const mode_t mode = (st.st_mode & 0777) | S_IWUSR;
+  std::string tmp;
+  int out = tempfile::OpenUnnamed(t.dir, mode);
+  if (out < 0 && tempfile::Unsupported(errno)) out = tempfile::CreateNamed(t.dir, mode, tmp);
   if (out < 0) {
     int e = vberror::FromErrno(errno);
     close(in);
     return e;
   }
   int e = CopyData(in, out);
+  if (e == 0) e = SourceChanged(in, st);
   close(in);
   if (e == 0) {
-    fchmod(out, (st.st_mode & 0777) | S_IWUSR);
     timespec times[2] = {st.st_atim, st.st_mtim};  // the copy keeps the source's date
     futimens(out, times);
   }
-  if (close(out) != 0 && e == 0) e = vberror::FromErrno(errno);
-  if (e == 0 && rename(tmp.c_str(), t.host.c_str()) != 0) e = vberror::FromErrno(errno);
+  if (e == 0 && durable && fsync(out) != 0) e = vberror::FromErrno(errno);
   if (e != 0) {
-    unlink(tmp.c_str());
+    close(out);
+    if (!tmp.empty()) unlink(tmp.c_str());
     return e;
   }
+  if (int err = PlaceCopy(out, tmp, t)) return err;
   Changed(t.dir, t.name, true);
+  // The copy is complete whatever the flush of its directory says; a move keeps its source
+  // when the entry may not be on the disk.
+  if (durable && !SyncDirectory(t.dir)) return vberror::kDeviceIO;
   return 0;
 }
 

@@ -91,7 +91,14 @@ enum : int { OF_EXIST = 0x4000 };
 bool FileExists(std::string_view dosPath);     // a file (not a directory)
 bool DirectoryExists(std::string_view dosPath);
 
-[[nodiscard]] int CopyFile(std::string_view from, std::string_view to);   // replaces the target
+// Copies a file, replacing the target; the copy keeps the source's date and mode (made
+// writable; the umask applies). A target that is the source itself, a directory or
+// read-only fails with 75. A source that changes while it is copied fails with 70, as
+// the platform refuses a file another program writes. Whatever fails, no target is made
+// where there was none and an existing one stays as it was. durable: the copy and its
+// directory entry are on the disk before it returns (a move deletes its source only then;
+// a flush of the directory that fails gives 57 with the copy in place).
+[[nodiscard]] int CopyFile(std::string_view from, std::string_view to, bool durable = false);
 [[nodiscard]] int DeleteFile(std::string_view path);
 [[nodiscard]] int RenameFile(std::string_view from, std::string_view to);  // within one drive
 [[nodiscard]] int MakeDirectory(std::string_view path);

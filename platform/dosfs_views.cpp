@@ -19,6 +19,7 @@
 #include <unordered_set>
 
 #include "platform/dosfs.h"
+#include "platform/tempfile.h"
 #include "platform/vberror.h"
 
 namespace dosfs::detail {
@@ -182,6 +183,11 @@ void Drain(Cache& c) {
       current = there || errno == ENOENT;  // else it cannot be told: the directory is read again
       for (auto dir = dirs.begin(); current && dir != dirs.end(); ++dir) {
         View& t = Writable(c.tables.at(*dir));
+        if (tempfile::IsTempName(*host)) {
+          if (there) t.temps.insert(*host);
+          else t.temps.erase(*host);
+          continue;
+        }
         current = there ? Insert(t, *host) : Remove(t, *host);
       }
     }
@@ -199,6 +205,7 @@ struct Reading {
   bool racy = false;
   int watch = -1;
   std::vector<std::string> names;
+  std::vector<std::string> temps;  // the program's temporary files, apart from the names
 };
 
 bool ReadDirectory(Cache& c, const std::string& dir, Reading& out, int& err) {
@@ -225,7 +232,7 @@ bool ReadDirectory(Cache& c, const std::string& dir, Reading& out, int& err) {
   while (dirent* e = readdir(d)) {
     const char* n = e->d_name;
     if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
-    out.names.emplace_back(n);
+    (tempfile::IsTempName(n) ? out.temps : out.names).emplace_back(n);
   }
   closedir(d);
   return true;
@@ -267,6 +274,7 @@ std::shared_ptr<const View> GetTable(const std::string& dir, const struct stat& 
   t->mtime = r.mtime;
   t->racy = r.racy;
   t->watch = r.watch;
+  t->temps = std::set<std::string>(r.temps.begin(), r.temps.end());
   c.tables[dir] = t;
   if (r.watch >= 0) c.watched[r.watch].push_back(dir);
   return t;
@@ -291,6 +299,20 @@ bool CachedHostName(const std::string& dir, const std::string& key, std::string&
   auto k = it->second->byKey.find(key);
   host = k == it->second->byKey.end() ? std::string() : k->second.host;
   return true;
+}
+
+std::vector<std::string> TempNames(const std::string& dir) {
+  {
+    Cache& c = TheCache();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    LeaveParent(c);
+    Drain(c);
+    auto it = c.tables.find(dir);
+    if (it != c.tables.end()) return {it->second->temps.begin(), it->second->temps.end()};
+  }
+  int err = 0;
+  auto t = GetTable(dir, err);
+  return t ? std::vector<std::string>(t->temps.begin(), t->temps.end()) : std::vector<std::string>();
 }
 
 // This layer has added (present) or removed a name of a directory. A watched view hears

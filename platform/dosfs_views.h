@@ -13,14 +13,19 @@
 #include <sys/stat.h>
 
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "platform/dosfs_alias.h"
 
 namespace dosfs::detail {
 
-// The 8.3 view of one host directory: its alias table and what it was read from.
+// The 8.3 view of one host directory: its alias table and what it was read from. The
+// program's temporary files (platform/tempfile.h) are no entries of the table: they are
+// kept apart, for the removal of orphans.
 struct View : AliasTable {
+  std::set<std::string> temps;  // host names of temporary files
   dev_t dev = 0;
   ino_t ino = 0;
   int64_t mtime = 0;
@@ -37,6 +42,10 @@ std::shared_ptr<const View> GetTable(const std::string& dir, int& err);
 // What the cached view of a directory, checked or not, says about a key: the host name
 // that has it ("" when the view has no such key); false when there is no cached view.
 bool CachedHostName(const std::string& dir, const std::string& key, std::string& host);
+
+// The host names of the temporary files in a directory, from its cached view (checked
+// or not), or from a view read now when none is cached.
+std::vector<std::string> TempNames(const std::string& dir);
 
 // This layer has added (present) or removed a name of a directory.
 void Changed(const std::string& dir, const std::string& name, bool present);

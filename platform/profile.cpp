@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "platform/cp932.h"
+#include "platform/tempfile.h"
 
 namespace profile {
 namespace {
@@ -706,16 +707,6 @@ bool WritableTarget(const std::string& path, std::string& target) {
          faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
 // Gives the new file the old one's owner, permissions and user extended attributes
 // (the DOS attributes live there).
 bool CopyMetadata(int fd, const std::string& from, const struct stat& old) {
@@ -743,43 +734,14 @@ bool CopyMetadata(int fd, const std::string& from, const struct stat& old) {
   return true;
 }
 
-// Replaces target by bytes through a temporary file in the same directory. On
+// Replaces target by bytes through a temporary file in the same directory (a new file is
+// made with the umask's permissions, a replacement keeps the old one's metadata). On
 // failure the old file is untouched and no temporary file remains.
 bool ReplaceFile(const std::string& target, std::string_view bytes, struct stat& written) {
-  std::string dir = DirOf(target);
-  size_t slash = target.rfind('/');
-  std::string base = slash == npos ? target : target.substr(slash + 1);
   struct stat old;
   bool existed = stat(target.c_str(), &old) == 0;
-
-  static unsigned counter = 0;
-  std::string tmp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    char suffix[40];
-    snprintf(suffix, sizeof suffix, ".%x%x%lx", static_cast<unsigned>(getpid()), ++counter,
-             static_cast<unsigned long>(now.tv_nsec));
-    tmp = dir + "/." + base + suffix;
-    fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);  // umask applies to a new file
-    if (fd < 0 && errno != EEXIST) return false;
-  }
-  if (fd < 0) return false;
-  bool ok = WriteAll(fd, bytes) && (!existed || CopyMetadata(fd, target, old)) && fsync(fd) == 0 &&
-            fstat(fd, &written) == 0;
-  if (close(fd) != 0) ok = false;
-  if (ok && rename(tmp.c_str(), target.c_str()) != 0) ok = false;
-  if (!ok) {
-    unlink(tmp.c_str());
-    return false;
-  }
-  int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    fsync(dfd);  // make the rename itself durable
-    close(dfd);
-  }
-  return true;
+  return tempfile::Replace(
+      target, bytes, 0666, [&](int fd) { return !existed || CopyMetadata(fd, target, old); }, true, &written);
 }
 
 // An exclusive lock on a directory for one read-edit-replace of a file in it, shared

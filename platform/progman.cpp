@@ -41,6 +41,7 @@
 #include "platform/dosfs.h"
 #include "platform/machine.h"
 #include "platform/profile.h"
+#include "platform/tempfile.h"
 
 namespace progman {
 namespace {
@@ -125,30 +126,8 @@ bool ReplaceHostFile(const std::string& path, std::string_view bytes, bool durab
   }
   bool existed = stat(target.c_str(), &st) == 0;
   if (existed && (!S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR))) return false;
-  std::string dir = DirOf(target);
-  std::string tmp = dir + "/.pm-XXXXXX";
-  int fd = mkostemp(tmp.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = true;
-  for (std::string_view rest = bytes; ok && !rest.empty();) {
-    ssize_t n = write(fd, rest.data(), rest.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else rest.remove_prefix(static_cast<size_t>(n));
-  }
-  ok = ok && fchmod(fd, existed ? (st.st_mode & 07777) : 0644) == 0 && (!durable || fsync(fd) == 0);
-  if (close(fd) != 0) ok = false;
-  if (ok && rename(tmp.c_str(), target.c_str()) != 0) ok = false;
-  if (!ok) {
-    unlink(tmp.c_str());
-    return false;
-  }
-  int dfd = durable ? open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
-  if (dfd >= 0) {
-    fsync(dfd);
-    close(dfd);
-  }
-  return true;
+  const mode_t mode = existed ? (st.st_mode & 07777) : 0644;
+  return tempfile::Replace(target, bytes, 0600, [mode](int fd) { return fchmod(fd, mode) == 0; }, durable);
 }
 
 bool MakeDirs(const std::string& path) {
