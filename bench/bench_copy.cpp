@@ -183,6 +183,45 @@ void BM_CopyOneFile1000SmallSteps(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyOneFile1000SmallSteps)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// What a move pays for deleting its source only once the copy is on the disk: the same
+// 1 000 small files copied plainly and copied durably (the file and its directory flushed,
+// as MoveOneFile copies), taking turns; the counters give the milliseconds per 1 000 files
+// of each and the flush's cost per file in microseconds.
+//
+//   build/bench/bench_copy --benchmark_filter=Durable
+void BM_CopyFile1000SmallDurable(benchmark::State& state) {
+  Fixture& f = Data();
+  auto copyAll = [&](bool durable) {
+    for (const auto& n : f.smallNames)
+      Must(dosfs::CopyFile("C:\\SMALL\\" + n, "C:\\DEST\\" + n, durable), "dosfs::CopyFile");
+  };
+  double plain = 0, durable = 0;
+  bool first = true;
+  for (auto _ : state) {
+    double p = 0, d = 0;
+    if (first) {
+      p = Seconds([&] { copyAll(false); });
+      RemoveFilesIn(f.smallTarget);
+      d = Seconds([&] { copyAll(true); });
+      RemoveFilesIn(f.smallTarget);
+    } else {
+      d = Seconds([&] { copyAll(true); });
+      RemoveFilesIn(f.smallTarget);
+      p = Seconds([&] { copyAll(false); });
+      RemoveFilesIn(f.smallTarget);
+    }
+    first = !first;
+    plain += p;
+    durable += d;
+    state.SetIterationTime(d);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["plain_ms"] = plain * 1000 / n;
+  state.counters["durable_ms"] = durable * 1000 / n;
+  state.counters["flush_us_per_file"] = (durable - plain) * 1e6 / n / kSmallFiles;
+}
+BENCHMARK(BM_CopyFile1000SmallDurable)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4);
+
 }  // namespace
 
 BENCHMARK_MAIN();

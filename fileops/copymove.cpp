@@ -36,7 +36,8 @@ void CopyOneFile(const std::string& source, const std::string& target) {
 
 void MoveOneFile(const std::string& source, const std::string& target) {
   if (!MayWrite(target, kAskOverwriteMove)) return;
-  if (int err = dosfs::CopyFile(source, target)) {
+  // The source goes only once its copy is on the disk, so that no crash can lose both.
+  if (int err = dosfs::CopyFile(source, target, true)) {
     ReportFileError(err);
     return;
   }

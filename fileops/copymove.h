@@ -19,9 +19,10 @@ inline constexpr const char* kAskOverwriteMove = "同名のファイルが存在
 // fails in the copy step with the file-name message; the file stays as it was.
 void CopyOneFile(const std::string& source, const std::string& target);
 
-// Moves the file: copy, then delete the source; the source's entry is removed and the
-// target gets the long name. A failed copy changes nothing; a failed delete leaves the
-// new copy without an entry and the source with its entry.
+// Moves the file: copy, flushed to the disk with its directory entry, then delete the
+// source; the source's entry is removed and the target gets the long name. A failed copy
+// changes nothing; a failed delete leaves the new copy without an entry and the source
+// with its entry.
 void MoveOneFile(const std::string& source, const std::string& target);
 
 // Drops dragged files into a directory: every name selected in the active child window
