@@ -138,7 +138,7 @@ TEST_P(DosFsCopy, ASourceChangedWhileCopiedFailsAndLeavesTheTargetAsItWas) {
     const char* what;
     std::function<void()> change;
   } changes[] = {
-      {"appended", [&] { TestMachine::WriteHostFile(src, std::string(4 << 20, 'a')); }},
+      {"rewritten longer", [&] { TestMachine::WriteHostFile(src, std::string(4 << 20, 'a')); }},
       {"rewritten in place", [&] {
          int fd = open(src.c_str(), O_WRONLY | O_CLOEXEC);
          ASSERT_EQ(pwrite(fd, "x", 1, 1 << 20), 1);
