@@ -11,25 +11,17 @@
 
 #include "app/archivelib.h"
 #include "app/frmMDI.h"
+#include "app/plugins.h"
 #include "app/registry.h"
 #include "app/windowstart.h"
-#include "fileops/commands.h"
-#include "fileops/dircommands.h"
-#include "fileops/extensions.h"
-#include "filewin/commands.h"
-#include "filewin/frmFm.h"
 #include "app/settings.h"
 #include "app/settingswindow.h"
 #include "app/startup.h"
 #include "app/state.h"
-#include "names/frmNewFile.h"
 #include "names/longname.h"
 #include "platform/machine.h"
-#include "progman/frmPm.h"
 #include "ui/look.h"
 #include "ui/startcheck.h"
-#include "workarea/extract.h"
-#include "workarea/frmTemp.h"
 
 #ifndef FOLVANE_RESOURCE_DIR
 #define FOLVANE_RESOURCE_DIR ""
@@ -111,25 +103,6 @@ const char kHelpText[] =
     "FOLVANE_MACHINE: マシンディレクトリ / the machine directory (~/.local/share/folvane)\n";
 const char kVersionText[] = "フォルベイン (folvane) V1.1A\n";
 
-// The child windows and the work of the commands, from the parts of the program that
-// own them.
-void PlugInWindows() {
-  filewin::RegisterFileWindow();
-  workarea::RegisterWorkArea();
-  pm::RegisterProgmanWindow();
-  app::SetExtensionLoader([] {
-    fileops::LoadProgramExtensions();
-    fileops::LoadAssociatedExtensions();
-  });
-  app::SetMainWindowSetup([](app::frmMDI& main) {
-    fileops::InstallFileCommands(main);
-    fileops::InstallEditCommands(main);
-    filewin::InstallDisplayCommands(main);
-    workarea::InstallWorkAreaCommands(main);
-    main.Hooks().newFile = names::ShowNewFileDialog;
-  });
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -154,7 +127,7 @@ int main(int argc, char** argv) {
 
   if (report) return Report(machineDir);
 
-  PlugInWindows();
+  app::PlugInWindows();
   QApplication application(argc, argv);
   ui::ApplyPeriodLook(application);
   return app::RunWindowed(argc, argv);

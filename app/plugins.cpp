@@ -1,0 +1,34 @@
+#include "app/plugins.h"
+
+#include "app/frmMDI.h"
+#include "app/windowstart.h"
+#include "fileops/commands.h"
+#include "fileops/dircommands.h"
+#include "fileops/extensions.h"
+#include "filewin/commands.h"
+#include "filewin/frmFm.h"
+#include "names/frmNewFile.h"
+#include "progman/frmPm.h"
+#include "workarea/extract.h"
+#include "workarea/frmTemp.h"
+
+namespace app {
+
+void PlugInWindows() {
+  filewin::RegisterFileWindow();
+  workarea::RegisterWorkArea();
+  pm::RegisterProgmanWindow();
+  SetExtensionLoader([] {
+    fileops::LoadProgramExtensions();
+    fileops::LoadAssociatedExtensions();
+  });
+  SetMainWindowSetup([](frmMDI& main) {
+    fileops::InstallFileCommands(main);
+    fileops::InstallEditCommands(main);
+    filewin::InstallDisplayCommands(main);
+    workarea::InstallWorkAreaCommands(main);
+    main.Hooks().newFile = names::ShowNewFileDialog;
+  });
+}
+
+}  // namespace app
