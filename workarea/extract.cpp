@@ -106,6 +106,9 @@ bool IsArchiveName(const std::string& name) {
 
 void mnuKaitou() {
   const app::ChildForm* window = app::ActiveChild();
+  // Without an active child window there is no entry to judge (the item stays enabled
+  // when the layout reopened no window).
+  if (!window) return;
   std::string name;
   fileops::GetCurrentName(window, name);
   if (!IsArchiveName(name)) {

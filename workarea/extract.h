@@ -38,6 +38,7 @@ bool IsArchiveName(const std::string& name);
 
 // The front end: the current entry of the active child window is unpacked when its name
 // ends in LZH (any case); any other name gets "ファイルが違います。圧縮ファイルを指定して下さい。".
+// Without an active child window it does nothing.
 void mnuKaitou();
 
 // Sets the main window's extraction hook.
