@@ -1,16 +1,50 @@
 // Folvane's own installation medium (build/medium) installed into a fresh machine from
-// a CD-ROM drive, and the installed copy started.
-#include <algorithm>
+// a CD-ROM drive through the real Program Manager service, and the installed copy
+// started. The group the script creates is then in the service's store, in the
+// desktop's application menu and in the Program Manager window.
+#include <QApplication>
+#include <QListWidget>
 #include <filesystem>
 
+#include "app/frmMDI.h"
+#include "app/registry.h"
+#include "platform/progman.h"
+#include "progman/frmPm.h"
 #include "tests/setup/RunProgram.h"
 #include "tests/setup/SetupFixture.h"
+#include "tests/support/ProgramFixture.h"
+#include "ui/odlistbox.h"
 
 namespace {
 
 using namespace setuptest;
 
-class MediumTest : public SetupTest {};
+class MediumTest : public SetupTest {
+ protected:
+  MediumTest() {
+    previous_ = setupapp::SetShellChannelFactory(setupapp::MakeDdeShellChannel);
+    testsupport::ResetProcessState();
+  }
+  ~MediumTest() override {
+    setupapp::SetShellChannelFactory(previous_);
+    testsupport::ResetProcessState();
+  }
+
+  // desktop-file-validate's remarks on a file ("" when it accepts it without one).
+  std::string Validate(const std::string& path) const {
+    const ProgramResult r = RunProgram(machine.Root(), {"desktop-file-validate", path});
+    if (r.status == 0) return r.out + r.err;
+    return "exit " + std::to_string(r.status) + ": " + r.out + r.err;
+  }
+  static std::vector<std::string> Lines(const ui::ODListBox* list) {
+    std::vector<std::string> out;
+    for (int i = 0; i < list->ListCount(); ++i) out.push_back(list->List(i));
+    return out;
+  }
+
+ private:
+  setupapp::ShellChannelFactory previous_;
+};
 
 TEST_F(MediumTest, InstallsFolvaneAndTheInstalledCopyStarts) {
   machine.AddDrive('D', "cdrom", "FOLVANE", "", MEDIUM_DIR);
@@ -21,7 +55,11 @@ TEST_F(MediumTest, InstallsFolvaneAndTheInstalledCopyStarts) {
   boxes.AcceptAny().Answer(IDYES);  // create C:\APPS\FOLVANE; then only the completion
   testui::WhenModal([](QWidget* w) {
     auto* dialog = qobject_cast<setupapp::frmDest*>(w);
-    ASSERT_NE(dialog, nullptr);
+    if (!dialog) {  // closed, so that the installer's loop ends
+      ADD_FAILURE() << "the modal window is not the destination dialog";
+      w->close();
+      return;
+    }
     EXPECT_EQ(dialog->txtDest->text().toStdString(), "C:\\FOLVANE");
     dialog->txtDest->setText("C:\\APPS\\FOLVANE");
     QTest::mouseClick(dialog->cmdStart, Qt::LeftButton);
@@ -41,15 +79,52 @@ TEST_F(MediumTest, InstallsFolvaneAndTheInstalledCopyStarts) {
   if (dosfs::FileExists("D:\\LHA.DLL")) {
     EXPECT_EQ(Bytes("C:\\WINDOWS\\SYSTEM\\LHA.DLL"), Bytes("D:\\LHA.DLL"));
   }
-  const auto has = [&](const std::string& call) {
-    return std::find(link->calls.begin(), link->calls.end(), call) != link->calls.end();
-  };
-  EXPECT_TRUE(has("execute [CreateGroup(フォルベイン,FOLVANE.GRP)]"));
-  EXPECT_TRUE(has("execute [AddItem(C:\\APPS\\FOLVANE\\FOLVANE,フォルベイン)]"));
-
-  // The installed copy runs, with its program directory where it was installed.
   std::string exe;
   ASSERT_EQ(dosfs::ToHost("C:\\APPS\\FOLVANE\\FOLVANE", exe), 0);
+
+  // The group and its item in the service's store: PROGMAN.INI and the group file.
+  const std::vector<progman::Group> store = progman::ReadStore();
+  ASSERT_EQ(store.size(), 1u);
+  EXPECT_EQ(store[0].title, "フォルベイン");
+  EXPECT_EQ(store[0].file, "FOLVANE.GRP");
+  EXPECT_TRUE(dosfs::FileExists("C:\\WINDOWS\\FOLVANE.GRP"));
+  ASSERT_EQ(store[0].items.size(), 1u);
+  EXPECT_EQ(store[0].items[0].name, "フォルベイン");
+  EXPECT_EQ(store[0].items[0].command, "C:\\APPS\\FOLVANE\\FOLVANE");
+
+  // The same in the desktop's application menu: a submenu titled by the group holding
+  // an entry that starts the installed copy.
+  const std::string slug = progman::MirrorSlug("フォルベイン");
+  const std::string entry = progman::DataHome() + "/applications/" + slug + "/item1.desktop";
+  const std::string directory = progman::DataHome() + "/desktop-directories/" + slug + ".directory";
+  const std::string menu = progman::ConfigHome() + "/menus/applications-merged/" + slug + ".menu";
+  const std::string entryText = ReadWhole(entry);
+  EXPECT_NE(entryText.find("\nName=フォルベイン\n"), std::string::npos) << entryText;
+  EXPECT_NE(entryText.find("\nExec=" + exe + "\n"), std::string::npos) << entryText;
+  EXPECT_NE(ReadWhole(directory).find("\nName=フォルベイン\n"), std::string::npos) << ReadWhole(directory);
+  EXPECT_NE(ReadWhole(menu).find("<Filename>" + slug + "-item1.desktop</Filename>"), std::string::npos)
+      << ReadWhole(menu);
+  EXPECT_EQ(Validate(entry), "");
+  EXPECT_EQ(Validate(directory), "");
+
+  // And in the Program Manager window of the program on that machine.
+  pm::RegisterProgmanWindow();
+  {
+    app::frmMDI main;
+    main.setGeometry(20, 20, 900, 640);
+    main.show();
+    main.mnuProgman_Click();
+    auto* w = qobject_cast<pm::frmPm*>(app::FindChild(app::kTagPm));
+    ASSERT_NE(w, nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(w->CurrentGroup(), "フォルベイン");
+    EXPECT_EQ(Lines(w->lstGroup), std::vector<std::string>{"フォルベイン"});
+    EXPECT_EQ(Lines(w->lstItem), std::vector<std::string>{"FOLVANE       フォルベイン"});
+    ASSERT_EQ(w->lstFile->count(), 1);
+  }
+  EXPECT_EQ(boxes.Count(), 2u) << boxes.Texts().back();
+
+  // The installed copy runs, with its program directory where it was installed.
   const ProgramResult run = RunProgram(machine.Root(), {exe, "--report"});
   EXPECT_EQ(run.status, 0) << run.err;
   const std::string& report = run.out;
