@@ -224,13 +224,8 @@ TEST_F(DialogTest, TheDialogsOpenWithTheFocusInTheDestination) {
       auto* dialog = qobject_cast<fileops::CopyMoveForm*>(modal);
       // A loaded machine may show the dialog before it has the focus: wait for it, and
       // close the dialog on every path so that a failure never leaves the loop running.
-      QWidget* f = nullptr;
-      for (int i = 0; i < 200 && dialog; ++i) {
-        f = QApplication::focusWidget();
-        if (f && dialog->isAncestorOf(f)) break;
-        QTest::qWait(10);
-      }
-      if (!dialog || !f) {
+      QWidget* f = testui::FocusInside(dialog);
+      if (!f) {
         ADD_FAILURE() << "no dialog with the focus";
         modal->close();
         return;

@@ -97,8 +97,13 @@ TEST_F(RenameTest, TheDialogOpensWithTheNewNameSelectedUnderTheFocus) {
   main->UpdateMenuState();
   std::string focus, selected;
   EXPECT_TRUE(RunDialog<fileops::frmChange>([this] { main->mnuChange_Click(); }, [&](fileops::frmChange& d) {
-    QWidget* f = QApplication::focusWidget();
-    ASSERT_NE(f, nullptr);
+    // A loaded machine may show the dialog before it has the focus: wait for it. The
+    // dialog is closed by RunDialog when it stays open.
+    QWidget* f = testui::FocusInside(&d);
+    if (!f) {
+      ADD_FAILURE() << "no focus in the dialog";
+      return;
+    }
     focus = f->objectName().toStdString();
     selected = d.txtTo->selectedText().toStdString();
     QTest::keyClicks(f, "Mitsumori 1996");

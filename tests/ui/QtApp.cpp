@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QTest>
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
@@ -72,6 +73,16 @@ void WhenModal(std::function<void(QWidget*)> action, int timeoutMs) {
     }
   });
   timer->start();
+}
+
+QWidget* FocusInside(QWidget* window, int timeoutMs) {
+  for (int waited = 0; window; waited += 10) {
+    QWidget* f = QApplication::focusWidget();
+    if (f && window->isAncestorOf(f)) return f;
+    if (waited >= timeoutMs) break;
+    QTest::qWait(10);
+  }
+  return nullptr;
 }
 
 TempDir::TempDir() : path_(MakeTemp()) {}

@@ -19,6 +19,12 @@ void EnsureApp();
 // widget; one that is shown but never activated gets the action after `timeoutMs`.
 void WhenModal(std::function<void(QWidget*)> action, int timeoutMs = 5000);
 
+// The widget with the keyboard focus inside `window`, waiting up to `timeoutMs` for the
+// focus to arrive there (a loaded machine activates a dialog before its first control has
+// the focus); nullptr when it does not come. For a modal action that must close its
+// dialog on every path.
+QWidget* FocusInside(QWidget* window, int timeoutMs = 2000);
+
 // A fresh temporary directory, removed by the destructor.
 class TempDir {
  public:
