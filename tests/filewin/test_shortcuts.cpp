@@ -221,7 +221,9 @@ TEST_F(ShortcutTest, EveryShortcutActsOnTheStateOfTheMomentAfterEachWayOfMovingT
       }
       EXPECT_EQ(didRun, wanted) << (wanted ? "refused" : "ran against its rule");
       // A refused shortcut does nothing at all, neither does the focused list copy its line.
-      if (!wanted) EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "unchanged");
+      if (!wanted) {
+        EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "unchanged");
+      }
     }
   }
 }

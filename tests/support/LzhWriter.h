@@ -17,11 +17,11 @@ struct LzhEntry {
   std::string method = "-lh0-";  // "-lhd-" for a directory or a link
   // Level 1 and 2: the directory extended header (raw bytes, each component followed
   // by 0xFF) when not empty.
-  std::string dir;
+  std::string dir = "";
   char os = 'M';       // level 1 and 2
   int unixMode = -1;   // level 1 and 2: a Unix permission header when >= 0
   int codePage = 0;    // level 1 and 2: a code-page header when not 0
-  std::string utf16Name;  // level 1 and 2: a UTF-16LE file-name header when not empty
+  std::string utf16Name = "";  // level 1 and 2: a UTF-16LE file-name header when not empty
   bool badCrc = false;    // store a CRC that the data does not have
 };
 
