@@ -66,6 +66,10 @@ struct Command {
 };
 
 constexpr int kNoKey = 0;
+
+// The frame's keys for its child windows: the next one, close the active one.
+constexpr QKeyCombination kNextWindowKey = Qt::CTRL | Qt::Key_F6;
+constexpr QKeyCombination kCloseWindowKey = Qt::CTRL | Qt::Key_F4;
 constexpr int kCtrlN = (Qt::CTRL | Qt::Key_N).toCombined();
 constexpr int kCtrlC = (Qt::CTRL | Qt::Key_C).toCombined();
 constexpr int kShiftF5 = (Qt::SHIFT | Qt::Key_F5).toCombined();
@@ -225,6 +229,21 @@ frmMDI::frmMDI(QWidget* parent) : QMainWindow(parent) {
   Label1->hide();
 
   CreateMenus();
+  // The frame's own keys for its child windows, as the platform's multiple-document
+  // frame has them wherever the focus is inside it: Ctrl+F6 activates the next child
+  // window, Ctrl+F4 closes the active one (as its close button does).
+  auto frameKey = [this](const char* name, QKeyCombination key, std::function<void()> run) {
+    auto* a = new QAction(this);
+    a->setObjectName(name);
+    a->setShortcut(key);
+    a->setShortcutContext(Qt::WindowShortcut);
+    connect(a, &QAction::triggered, this, [run](bool) { run(); });
+    addAction(a);
+  };
+  frameKey("keyNextWindow", kNextWindowKey, [this] { mdiArea_->activateNextSubWindow(); });
+  frameKey("keyCloseWindow", kCloseWindowKey, [this] {
+    if (QMdiSubWindow* frame = mdiArea_->currentSubWindow()) frame->close();
+  });
   // The enabled commands follow the active child window at once, so that a shortcut
   // never runs a command the window does not allow.
   connect(mdiArea_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) { UpdateMenuState(); });
@@ -350,6 +369,16 @@ QMdiSubWindow* frmMDI::AddChild(ChildForm* child) {
   const bool sized = child->testAttribute(Qt::WA_Resized);
   const QSize size = child->size();
   QMdiSubWindow* frame = mdiArea_->addSubWindow(child);
+  // The frame's own window keys serve every child window: the system menu of the
+  // child's frame does not claim them too (two claims would leave the key to neither).
+  if (QMenu* menu = frame->systemMenu()) {
+    for (QAction* a : menu->actions()) {
+      QList<QKeySequence> keys = a->shortcuts();
+      keys.removeAll(QKeySequence(kNextWindowKey));
+      keys.removeAll(QKeySequence(kCloseWindowKey));
+      if (keys.size() != a->shortcuts().size()) a->setShortcuts(keys);
+    }
+  }
   child->show();
   frame->show();
   // The frame goes around the size the window was given.
