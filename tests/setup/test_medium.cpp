@@ -121,6 +121,8 @@ TEST_F(MediumTest, InstallsFolvaneAndTheInstalledCopyStarts) {
     EXPECT_EQ(Lines(w->lstGroup), std::vector<std::string>{"フォルベイン"});
     EXPECT_EQ(Lines(w->lstItem), std::vector<std::string>{"FOLVANE       フォルベイン"});
     ASSERT_EQ(w->lstFile->count(), 1);
+    testui::TempDir dir;
+    EXPECT_FALSE(testui::SaveImage(main.grab().toImage(), dir.path(), "medium_installed_progman.png").empty());
   }
   EXPECT_EQ(boxes.Count(), 2u) << boxes.Texts().back();
 
