@@ -16,6 +16,7 @@
 #include "fileops/copymove.h"
 #include "fileops/namelist.h"
 #include "fileops/open.h"
+#include "filewin/filedrag.h"
 #include "platform/cp932.h"
 #include "platform/dospath.h"
 #include "platform/machine.h"
@@ -637,14 +638,7 @@ void frmFm::lstFile_MouseDown(Qt::MouseButton button, QPoint pos) {
 }
 
 void frmFm::lstFile_MouseMove(Qt::MouseButtons buttons, QPoint pos) {
-  if (ui::Dragging() || lstFile->ListCount() == 0) return;
-  const int state = ui::ButtonBits(buttons);
-  if (state != app::kDragCopy && state != app::kDragMove) return;
-  if (pos == downPoint_) return;
-  app::State& s = app::Global();
-  s.dragButton = state;
-  s.dragSourceDir = WithBackslash(filFile.Path());
-  lstFile->BeginDrag(picCursor[state == app::kDragCopy ? 1 : 0]);
+  filewin::StartFileDrag(lstFile, picCursor, buttons, pos, downPoint_, filFile.Path());
 }
 
 void frmFm::lstDir_DragOver(QWidget* source, QPoint pos) {

@@ -13,6 +13,7 @@
 #include "fileops/copymove.h"
 #include "fileops/namelist.h"
 #include "fileops/open.h"
+#include "filewin/filedrag.h"
 #include "filewin/listing.h"
 #include "names/longname.h"
 #include "platform/dospath.h"
@@ -206,14 +207,7 @@ void frmTemp::lstFile_MouseDown(Qt::MouseButton button, QPoint pos) {
 }
 
 void frmTemp::lstFile_MouseMove(Qt::MouseButtons buttons, QPoint pos) {
-  if (ui::Dragging() || lstFile->ListCount() == 0) return;
-  const int state = ui::ButtonBits(buttons);
-  if (state != app::kDragCopy && state != app::kDragMove) return;
-  if (pos == downPoint_) return;
-  app::State& s = app::Global();
-  s.dragButton = state;
-  s.dragSourceDir = dospath::WithBackslash(FileListPath());
-  lstFile->BeginDrag(picCursor[state == app::kDragCopy ? 1 : 0]);
+  filewin::StartFileDrag(lstFile, picCursor, buttons, pos, downPoint_, FileListPath());
 }
 
 void frmTemp::lstFile_DragDrop(QWidget* source) {
