@@ -9,6 +9,16 @@
 
 namespace fileops {
 
+namespace {
+
+// The directory as the map's sections are written: its trailing "\" becomes a blank.
+std::string MapDirectory(std::string dir) {
+  if (!dir.empty()) dir.back() = ' ';
+  return dir;
+}
+
+}  // namespace
+
 int CountDots(const std::string& text) { return CountPieces(text, '.') - 1; }
 
 std::string DotPiece(const std::string& text, int n) { return NthPiece(text, '.', n); }
@@ -31,15 +41,15 @@ void RenameFile(const std::string& oldName, const std::string& newName, const st
       ReportFileError(err);
       return;
     }
+    // The old name's entry goes with the old name: it would label a later file of
+    // that name. The renamed file is shown under its new real name.
+    names::RemoveLongName(MapDirectory(dir), oldName);
   } else {
     if (!dosfs::FileExists(dir + oldName)) {
       ReportFileError(vberror::kFileNotFound);
       return;
     }
-    // The directory as the map's sections are written: its trailing "\" becomes a blank.
-    std::string section = dir;
-    if (!section.empty()) section.back() = ' ';
-    names::SetLongName(section, oldName, newName);
+    names::SetLongName(MapDirectory(dir), oldName, newName);
   }
   app::RefreshSameDirectory();
 }

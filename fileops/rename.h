@@ -27,8 +27,9 @@ bool IsShortNameForm(const std::string& text);
 // (errors 53, 75, 76 as the file-name message, others with the platform's text) and
 // changes nothing; a long name is only stored for a file that exists.
 //
-// A real rename leaves the long-name map as it is: the new real name is what the user
-// typed over the shown name, and it is what the file is shown as afterwards.
+// A real rename removes the old name's entry from the long-name map (it would label a
+// later file of the old name): the new real name is what the user typed over the shown
+// name, and it is what the file is shown as afterwards.
 void RenameFile(const std::string& oldName, const std::string& newName, const std::string& dir);
 
 }  // namespace fileops

@@ -82,9 +82,11 @@ int ReadProfileEntry(const std::string& section, const std::string& key, std::st
 
 void WriteProfileEntry(const std::string& section, const std::string& key, const std::string& value) {
   const char* text = value == "*" ? nullptr : value.c_str();
-  if (profile::WritePrivateProfileString(section.c_str(), key.c_str(), text, Current()) == 0) {
-    winapi::MsgBox("データの書き込みに失敗しました", winapi::MB_OK | winapi::MB_ICONEXCLAMATION, "ﾌｫﾙﾍﾞｲﾝLite");
-  }
+  if (profile::WritePrivateProfileString(section.c_str(), key.c_str(), text, Current()) == 0) ReportWriteFailure();
+}
+
+void ReportWriteFailure() {
+  winapi::MsgBox("データの書き込みに失敗しました", winapi::MB_OK | winapi::MB_ICONEXCLAMATION, "ﾌｫﾙﾍﾞｲﾝLite");
 }
 
 void LookupLongName(const std::string& directory, const std::string& realName, std::string& displayName) {
@@ -98,6 +100,13 @@ void SetLongName(const std::string& directory, const std::string& realName, cons
   MapLocation map = ChooseMap(directory);
   MapRedirect redirect(map.file);
   WriteProfileEntry(map.section, realName, longName);
+}
+
+void RemoveLongName(const std::string& directory, const std::string& realName) {
+  MapLocation map = ChooseMap(directory);
+  MapRedirect redirect(map.file);
+  std::string value;
+  if (ReadProfileEntry(map.section, realName, value) == 0) WriteProfileEntry(map.section, realName, "*");
 }
 
 }  // namespace names

@@ -34,6 +34,10 @@ int ReadProfileEntry(const std::string& section, const std::string& key, std::st
 // key. A failed write shows "データの書き込みに失敗しました" and is not reported further.
 void WriteProfileEntry(const std::string& section, const std::string& key, const std::string& value);
 
+// Shows the message of a failed write, "データの書き込みに失敗しました" (for a write batch
+// whose end reports a failure).
+void ReportWriteFailure();
+
 // The directory may be given in any of the forms callers have at hand: C:\WORK,
 // C:\WORK\ and "C:\WORK " are one directory, and so are C:, C:\ and "C: ".
 // displayName := the long name of the file, or the real file name when it has none.
@@ -41,5 +45,8 @@ void LookupLongName(const std::string& directory, const std::string& realName, s
 
 // Stores the long name of a file; the long name "*" removes its entry.
 void SetLongName(const std::string& directory, const std::string& realName, const std::string& longName);
+
+// Removes the entry of a file that has one; for a file without one nothing is written.
+void RemoveLongName(const std::string& directory, const std::string& realName);
 
 }  // namespace names

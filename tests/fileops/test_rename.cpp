@@ -80,10 +80,10 @@ TEST_F(RenameTest, PrefillShowsRealNameLongNameAndDirectory) {
     EXPECT_EQ(d.cmdSyori[1]->text().toStdString(), "ｷｬﾝｾﾙ");
   });
   // Confirmed without editing: 見積書 has the short-name form, so the real file takes it
-  // and the map stays as it was.
+  // and the old name's entry goes.
   EXPECT_FALSE(Exists("C:\\WORK\\A.TXT"));
   EXPECT_EQ(Bytes("C:\\WORK\\見積書"), "a");
-  EXPECT_EQ(Entry("C:\\WORK", "A.TXT"), "見積書");
+  EXPECT_EQ(Entry("C:\\WORK", "A.TXT"), "*");
   EXPECT_EQ(Entry("C:\\WORK", "見積書"), "*");
   EXPECT_EQ(window->refreshes, 1);
   EXPECT_EQ(boxes.Count(), 0u);
@@ -140,15 +140,20 @@ TEST_F(RenameTest, TextDecidesBetweenRealRenameAndLongName) {
     Put("C:\\WORK\\REPORT.TXT", "report");
     names::SetLongName("C:\\WORK", "REPORT.TXT", "報告");
     window->RefreshFileList();
-    const std::string before = MapBytes();
     boxes.Clear();
     Rename("REPORT.TXT", c.text);
     EXPECT_EQ(boxes.Count(), 0u);
     if (c.realRename) {
       EXPECT_FALSE(Exists("C:\\WORK\\REPORT.TXT"));
       EXPECT_EQ(Bytes(std::string("C:\\WORK\\") + c.text), "report");
-      EXPECT_EQ(MapBytes(), before);  // the old entry stays under the old key
+      EXPECT_EQ(Entry("C:\\WORK", "REPORT.TXT"), "*");  // the old name's entry went with it
       EXPECT_EQ(Entry("C:\\WORK", c.text), "*");
+      // A later file of the old name is not labelled with the renamed file's long name.
+      Put("C:\\WORK\\REPORT.TXT", "later");
+      std::string shown;
+      names::LookupLongName("C:\\WORK", "REPORT.TXT", shown);
+      EXPECT_EQ(shown, "REPORT.TXT");
+      EXPECT_EQ(dosfs::DeleteFile("C:\\WORK\\REPORT.TXT"), 0);
       EXPECT_EQ(dosfs::DeleteFile(std::string("C:\\WORK\\") + c.text), 0);
     } else {
       EXPECT_EQ(Bytes("C:\\WORK\\REPORT.TXT"), "report");
@@ -158,6 +163,15 @@ TEST_F(RenameTest, TextDecidesBetweenRealRenameAndLongName) {
     const auto files = window->Files();
     EXPECT_EQ(std::find(files.begin(), files.end(), "REPORT.TXT") != files.end(), !c.realRename);
   }
+}
+
+// A file without an entry is renamed without a write of the map.
+TEST_F(RenameTest, RealRenameOfAFileWithoutEntryLeavesTheMapAlone) {
+  const std::string before = MapBytes();
+  Rename("REPORT.TXT", "NEW.TXT");
+  EXPECT_EQ(Bytes("C:\\WORK\\NEW.TXT"), "report");
+  EXPECT_EQ(MapBytes(), before);
+  EXPECT_EQ(boxes.Count(), 0u);
 }
 
 TEST_F(RenameTest, OnlyWindowsOnTheSameDirectoryAreReRead) {
