@@ -21,6 +21,29 @@ std::map<ChildKind, ChildFactory>& Factories() {
 
 bool IsFileTag(const std::string& tag) { return tag == kTagFile || tag == kTagDir; }
 
+// The refreshes of the open deferrals.
+constexpr auto kRefreshInterval = std::chrono::milliseconds(250);
+struct Deferral {
+  int depth = 0;
+  bool ran = false;  // a refresh has run inside the outermost deferral, at `last`
+  bool due = false;  // a refresh was asked for since then and deferred
+  std::chrono::steady_clock::time_point last;
+  RefreshClock clock;
+};
+Deferral& TheDeferral() {
+  static Deferral d;
+  return d;
+}
+std::chrono::steady_clock::time_point Now() {
+  const Deferral& d = TheDeferral();
+  return d.clock ? d.clock() : std::chrono::steady_clock::now();
+}
+
+void RereadAll() {
+  for (const QPointer<ChildForm>& w : GuardedChildWindows())
+    if (w && !w->Reread()) return;
+}
+
 
 ChildForm* ShowSingle(ChildKind kind, const char* tag) {
   frmMDI* main = MainForm();
@@ -111,9 +134,40 @@ ChildForm* ShowWorkArea() { return ShowSingle(ChildKind::WorkArea, kTagTemp); }
 ChildForm* ShowProgman() { return ShowSingle(ChildKind::Progman, kTagPm); }
 
 void RefreshAllWindows() {
-  for (const QPointer<ChildForm>& w : GuardedChildWindows())
-    if (w && !w->Reread()) return;
+  Deferral& d = TheDeferral();
+  if (d.depth > 0) {
+    const auto now = Now();
+    if (d.ran && now - d.last < kRefreshInterval) {
+      d.due = true;
+      return;
+    }
+    d.ran = true;
+    d.due = false;
+    d.last = now;
+  }
+  RereadAll();
 }
+
+RefreshDeferral::RefreshDeferral() {
+  Deferral& d = TheDeferral();
+  if (d.depth++ == 0) {
+    d.ran = false;
+    d.due = false;
+  }
+}
+
+RefreshDeferral::~RefreshDeferral() { End(); }
+
+void RefreshDeferral::End() {
+  if (!open_) return;
+  open_ = false;
+  Deferral& d = TheDeferral();
+  if (--d.depth > 0 || !d.due) return;
+  d.due = false;
+  RereadAll();
+}
+
+void SetRefreshClock(RefreshClock clock) { TheDeferral().clock = std::move(clock); }
 
 void RepaintChildWindows() {
   for (const QPointer<ChildForm>& w : GuardedChildWindows()) {

@@ -10,6 +10,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -56,8 +57,33 @@ ChildForm* ShowWorkArea();
 ChildForm* ShowProgman();
 
 // Re-reads every child window (ChildForm::Reread) in the order of creation; a window
-// that shows an error ends the refresh.
+// that shows an error ends the refresh. Inside a RefreshDeferral see there.
 void RefreshAllWindows();
+
+// A loop that changes files one after another (copy, move or delete of many files)
+// holds one while it runs, so that the windows are not re-read after every file. Inside
+// it RefreshAllWindows re-reads the windows at once when they were not re-read by it
+// in the last 250 ms, and otherwise only notes that a refresh is due; the end of the
+// outermost deferral runs the refresh that is due. The user watching still sees the
+// files appear while the loop runs, and the windows show the end result. Deferrals
+// nest; the user-interface thread alone uses them.
+class RefreshDeferral {
+ public:
+  RefreshDeferral();
+  ~RefreshDeferral();  // End()
+  RefreshDeferral(const RefreshDeferral&) = delete;
+  RefreshDeferral& operator=(const RefreshDeferral&) = delete;
+  // Closes the deferral; the outermost one runs a refresh that is due.
+  void End();
+
+ private:
+  bool open_ = true;
+};
+
+// The clock the deferral measures its 250 ms by (tests); an empty function restores
+// the steady clock.
+using RefreshClock = std::function<std::chrono::steady_clock::time_point()>;
+void SetRefreshClock(RefreshClock clock);
 // Repaints every child window in normal state and makes it lay out its panes again.
 void RepaintChildWindows();
 // Re-reads every file window that shows the same directory as the active one.

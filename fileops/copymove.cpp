@@ -67,6 +67,7 @@ void DropSelectedFiles(std::string targetDirectory) {
   // Dragging no line at all names no file.
   if (names.empty()) return;
   const int n = CountWords(names);
+  FileBatch batch;
   for (int i = 1; i <= n; ++i) {
     const std::string name = NthWord(names, i);
     if (mode == app::kDragCopy)
@@ -74,6 +75,11 @@ void DropSelectedFiles(std::string targetDirectory) {
     else if (mode == app::kDragMove)
       MoveOneFile(sourceDirectory + name, targetDirectory + name);
   }
+}
+
+void FileBatch::End() {
+  if (!batch_.End()) names::ReportWriteFailure();
+  refresh_.End();
 }
 
 }  // namespace fileops

@@ -9,6 +9,9 @@
 
 #include <string>
 
+#include "app/registry.h"
+#include "platform/profile.h"
+
 namespace fileops {
 
 inline constexpr const char* kAskOverwriteCopy = "同名のファイルが存在します。上書きコピーしてもよろしいですか？";
@@ -25,11 +28,31 @@ void CopyOneFile(const std::string& source, const std::string& target);
 // with its entry.
 void MoveOneFile(const std::string& source, const std::string& target);
 
+// The scope of a loop that copies, moves or deletes file after file (the copy, move and
+// delete dialogs, the drops on file lists and trees): one write batch of the long-name
+// maps and one refresh deferral for the whole loop, so that the maps are rewritten at
+// most every 250 ms and the windows re-read at most every 250 ms. End() writes what is
+// pending and, when a failure of the batch has not been reported yet, shows the message
+// of a failed write ("データの書き込みに失敗しました", once per loop); then it re-reads
+// the windows when a refresh was deferred.
+class FileBatch {
+ public:
+  FileBatch() = default;
+  ~FileBatch() { End(); }
+  FileBatch(const FileBatch&) = delete;
+  FileBatch& operator=(const FileBatch&) = delete;
+  void End();
+
+ private:
+  profile::WriteBatch batch_;
+  app::RefreshDeferral refresh_;
+};
+
 // Drops dragged files into a directory: every name selected in the active child window
 // (the window the drag started from) is copied (drag button 1) or moved (drag button 3)
 // from the drag source directory into targetDirectory, one CopyOneFile or MoveOneFile
-// each. Nothing happens for the directory the drag started from (without regard to
-// letter case) or when no name is selected.
+// each, all in one FileBatch. Nothing happens for the directory the drag started from
+// (without regard to letter case) or when no name is selected.
 void DropSelectedFiles(std::string targetDirectory);
 
 }  // namespace fileops

@@ -60,6 +60,7 @@ void frmCopy::Run(const std::string& list) {
     to += '\\';
     SetText(txtTo, to);
   }
+  FileBatch batch;
   for (int i = 1; i <= n; ++i) {
     const std::string name = NthWord(list, i);
     CopyOneFile(dir + name, to + name);

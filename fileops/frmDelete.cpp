@@ -4,6 +4,7 @@
 #include <QLineEdit>
 
 #include "app/registry.h"
+#include "fileops/copymove.h"
 #include "fileops/namelist.h"
 #include "names/longname.h"
 #include "platform/dosfs.h"
@@ -36,6 +37,7 @@ void frmDelete::OnOk() {
   std::string dir = TrimBlanks(TextOf(lblDir));
   names::EnsureTrailingBackslash(dir);
   const int n = CountWords(list);
+  FileBatch batch;
   for (int i = 1; i <= n; ++i) {
     const std::string path = dir + NthWord(list, i);
     if (winapi::MsgBox(path + kAskDelete, winapi::MB_YESNO | winapi::MB_ICONEXCLAMATION, kTitle) != winapi::IDYES)
@@ -49,6 +51,7 @@ void frmDelete::OnOk() {
     const std::string directory = SplitPath(path, name);
     names::SetLongName(directory, name, "*");
   }
+  batch.End();
   app::RefreshAllWindows();
   accept();
 }

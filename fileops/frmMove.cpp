@@ -15,6 +15,7 @@ void frmMove::Run(const std::string& list) {
     SetText(txtTo, to);
   }
   const int n = CountWords(list);
+  FileBatch batch;
   for (int i = 1; i <= n; ++i) {
     const std::string name = NthWord(list, i);
     MoveOneFile(dir + name, to + name);

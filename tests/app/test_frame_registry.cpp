@@ -125,6 +125,49 @@ TEST_F(RefreshTest, EveryKindIsRefreshedItsOwnWayMaximisedOnesToo) {
   EXPECT_TRUE(other->log.empty());
 }
 
+// Inside a deferral the windows are re-read at once, then at most once per 250 ms, and
+// once more at the end when a refresh was deferred since the last one.
+TEST_F(RefreshTest, ADeferralReReadsAtMostEvery250MsAndOnceAtTheEnd) {
+  TestChild* w = static_cast<TestChild*>(app::OpenFileWindow());
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point now{};
+  app::SetRefreshClock([&now] { return now; });
+  struct Case {
+    const char* name;
+    std::vector<int> askAtMs;  // RefreshAllWindows calls inside the deferral
+    int duringLoop, atEnd;
+  } cases[] = {
+      {"none", {}, 0, 0},
+      {"one", {0}, 1, 0},
+      {"burst", {0, 10, 20, 249}, 1, 1},
+      {"spread", {0, 250, 500}, 3, 0},
+      {"mixed", {0, 100, 260, 300, 520}, 3, 0},
+      {"mixed, deferred last", {0, 100, 260, 300}, 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    w->refreshes = 0;
+    {
+      app::RefreshDeferral deferral;
+      {
+        app::RefreshDeferral nested;  // an inner one ends without a refresh of its own
+        for (int ms : c.askAtMs) {
+          now = Clock::time_point{} + std::chrono::milliseconds(ms);
+          app::RefreshAllWindows();
+        }
+      }
+      EXPECT_EQ(w->refreshes, c.duringLoop);
+    }
+    EXPECT_EQ(w->refreshes, c.duringLoop + c.atEnd);
+  }
+  // Outside a deferral every call re-reads.
+  w->refreshes = 0;
+  app::RefreshAllWindows();
+  app::RefreshAllWindows();
+  EXPECT_EQ(w->refreshes, 2);
+  app::SetRefreshClock({});
+}
+
 // Any error other than a vanished directory is shown with the platform's text and ends
 // the refresh: later windows are not read.
 TEST_F(RefreshTest, OtherErrorIsShownAndEndsTheRefresh) {

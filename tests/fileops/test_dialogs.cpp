@@ -1,10 +1,19 @@
 // The copy and move dialogs, driven through their controls.
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+
+#include "app/registry.h"
 #include "fileops/frmCopy.h"
+#include "fileops/frmDelete.h"
 #include "fileops/frmMove.h"
 #include "ui/fonts.h"
 #include "tests/fileops/FileOpsFixture.h"
@@ -59,6 +68,93 @@ TEST_F(DialogTest, CopySeveralNamesIntoADirectory) {
   EXPECT_EQ(Bytes("C:\\B\\B.TXT"), "b");
   EXPECT_EQ(Entry("C:\\B", "A.TXT"), "A.TXT");
   EXPECT_EQ(Entry("C:\\B", "B.TXT"), "請求書");
+}
+
+// Counts the times a file is replaced (renamed into place) in its directory.
+class ReplaceCounter {
+ public:
+  explicit ReplaceCounter(const std::string& hostFile)
+      : name_(std::filesystem::path(hostFile).filename().string()) {
+    fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    inotify_add_watch(fd_, std::filesystem::path(hostFile).parent_path().c_str(), IN_MOVED_TO | IN_CLOSE_WRITE);
+  }
+  ~ReplaceCounter() { close(fd_); }
+  int Count() {
+    alignas(inotify_event) char buf[65536];
+    for (ssize_t n; (n = read(fd_, buf, sizeof buf)) > 0;) {
+      for (ssize_t i = 0; i < n;) {
+        auto* ev = reinterpret_cast<inotify_event*>(buf + i);
+        if (ev->len > 0 && name_ == ev->name) ++count_;
+        i += static_cast<ssize_t>(sizeof(inotify_event) + ev->len);
+      }
+    }
+    return count_;
+  }
+
+ private:
+  std::string name_;
+  int fd_ = -1;
+  int count_ = 0;
+};
+
+// A copy of many files through the dialog writes the map once per 250 ms, not once per
+// file, and re-reads the open windows once at the start and once at the end (the
+// deferral's clock stands still here), not once per file.
+TEST_F(DialogTest, ManyFilesWriteTheMapAndReReadTheWindowsABoundedNumberOfTimes) {
+  const int n = 60;
+  std::string list;
+  for (int i = 0; i < n; ++i) {
+    const std::string name = "F" + std::to_string(i) + ".TXT";
+    Put("C:\\A\\" + name, name);
+    SetLongName("C:\\A", name, "長い名前 " + std::to_string(i));
+    list += (i ? " " : "") + name;
+  }
+  machine.MakeDir("C:\\B");
+  fileopstest::ListWindow* window = AddWindow(app::kTagFile, "C:\\B", {});
+  app::SetRefreshClock([] { return std::chrono::steady_clock::time_point{}; });
+  ReplaceCounter writes(machine.HostPath(opstest::kSettings));
+  const auto start = std::chrono::steady_clock::now();
+  fileops::frmCopy dialog;
+  Run(dialog, list, "C:\\B\\");
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  app::SetRefreshClock({});
+  EXPECT_EQ(boxes.Count(), 0u);
+  for (int i = 0; i < n; ++i)
+    EXPECT_EQ(Entry("C:\\B", "F" + std::to_string(i) + ".TXT"), "長い名前 " + std::to_string(i));
+  EXPECT_GE(writes.Count(), 1);
+  EXPECT_LE(writes.Count(), 2 + ms.count() / 250) << ms.count() << " ms";
+  EXPECT_EQ(window->refreshes, 2);
+  // And the entries are on the disk, not only in the cache.
+  profile::ClearCache();
+  EXPECT_EQ(Entry("C:\\B", "F0.TXT"), "長い名前 0");
+  EXPECT_EQ(Entry("C:\\B", "F59.TXT"), "長い名前 59");
+}
+
+// A map that cannot be written is reported once per dialog run, not once per file;
+// the files are still copied and deleted.
+TEST_F(DialogTest, AMapThatCannotBeWrittenIsReportedOncePerRun) {
+  for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) Put(std::string("C:\\A\\") + name, name);
+  machine.MakeDir("C:\\B");
+  // The settings file's place is taken by a directory: no write can replace it.
+  std::filesystem::remove(machine.HostPath(opstest::kSettings));
+  std::filesystem::create_directory(machine.HostPath(opstest::kSettings));
+  boxes.AcceptAny();
+  fileops::frmCopy copy;
+  Run(copy, "A.TXT B.TXT C.TXT", "C:\\B\\");
+  ASSERT_EQ(boxes.Count(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text, "データの書き込みに失敗しました");
+  EXPECT_EQ(Bytes("C:\\B\\C.TXT"), "C.TXT");
+  boxes.Clear();
+  boxes.AcceptAny(false);
+  // Three questions, one report (after the first deleted file).
+  boxes.Answer(winapi::IDYES).Answer(winapi::IDOK).Answer(winapi::IDYES).Answer(winapi::IDYES);
+  fileops::frmDelete del;
+  del.Fill("A.TXT B.TXT C.TXT", "C:\\B");
+  del.show();
+  QTest::mouseClick(del.cmdSyori[0], Qt::LeftButton);
+  ASSERT_EQ(boxes.Count(), 4u);
+  EXPECT_EQ(boxes.Boxes()[1].text, "データの書き込みに失敗しました");
+  for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) EXPECT_FALSE(Exists(std::string("C:\\B\\") + name));
 }
 
 TEST_F(DialogTest, CopyOneNameUnderAnotherName) {
