@@ -299,6 +299,8 @@ void BuildFileList(FileList& list, const DisplayFlags& flags, int sortMode) {
   const std::string& directory = files.Path();
   const int count = files.ListCount();
   EventPump pump;
+  // The map is chosen and read once: every line shows the names as they are now.
+  const names::DirectoryLongNames longNames(directory);
 
   // Key pass.
   const int key = sortMode % 3;
@@ -311,7 +313,7 @@ void BuildFileList(FileList& list, const DisplayFlags& flags, int sortMode) {
       k.key = e.name;
     } else if (key == kSortDisplayName) {
       pump();
-      names::LookupLongName(directory, e.name, k.key);
+      longNames.Lookup(e.name, k.key);
     } else {
       k.key = FormatDateTime(e.mtime);
     }
@@ -341,7 +343,7 @@ void BuildFileList(FileList& list, const DisplayFlags& flags, int sortMode) {
       entry.displayName = std::move(displayNames[i]);
     } else {
       pump();
-      names::LookupLongName(directory, e.name, entry.displayName);
+      longNames.Lookup(e.name, entry.displayName);
     }
     entry.picture = KindPictureOf(e.name, e.attr, associations.OpenedByExe(e.name));
     list.lines.push_back({FormatFileLine(entry, flags), entry.picture});

@@ -96,6 +96,17 @@ void LookupLongName(const std::string& directory, const std::string& realName, s
   displayName = ReadProfileEntry(map.section, realName, value) == 0 ? value : realName;
 }
 
+DirectoryLongNames::DirectoryLongNames(const std::string& directory) {
+  MapLocation map = ChooseMap(directory);
+  map_.Read(map.section.c_str(), map.file);
+}
+
+void DirectoryLongNames::Lookup(const std::string& realName, std::string& displayName) const {
+  std::string value;
+  map_.Get(realName.c_str(), "*", value, kReadLimit);
+  displayName = value == "*" ? realName : value;
+}
+
 void SetLongName(const std::string& directory, const std::string& realName, const std::string& longName) {
   MapLocation map = ChooseMap(directory);
   MapRedirect redirect(map.file);

@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "platform/profile.h"
+
 namespace names {
 
 // The settings file (program directory + "FOLVANE.INI"). Setting it also makes it the
@@ -42,6 +44,18 @@ void ReportWriteFailure();
 // C:\WORK\ and "C:\WORK " are one directory, and so are C:, C:\ and "C: ".
 // displayName := the long name of the file, or the real file name when it has none.
 void LookupLongName(const std::string& directory, const std::string& realName, std::string& displayName);
+
+// The long names of one directory as they are at one moment, for a listing that shows
+// every file of the directory: the map is chosen and read once, then every name is
+// looked up in memory. Lookup gives what LookupLongName gave at that moment.
+class DirectoryLongNames {
+ public:
+  explicit DirectoryLongNames(const std::string& directory);
+  void Lookup(const std::string& realName, std::string& displayName) const;
+
+ private:
+  profile::SectionSnapshot map_;
+};
 
 // Stores the long name of a file; the long name "*" removes its entry.
 void SetLongName(const std::string& directory, const std::string& realName, const std::string& longName);

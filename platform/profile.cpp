@@ -1005,6 +1005,48 @@ void ClearCache() {
   gCache.clear();
 }
 
+// ---- section snapshots ----
+
+void SectionSnapshot::ReadHost(const char* section, const std::string& hostFile, const struct stat* st) {
+  values_.clear();
+  std::string sec;
+  if (!section || !ToName(section, sec)) return;
+  std::lock_guard<std::mutex> lock(gMutex);
+  Known known{st};
+  Doc* d = Load(hostFile, nullptr, &known);
+  Section* s = d ? FindSection(*d, sec) : nullptr;
+  if (!s) return;
+  values_.reserve(s->keys.size());
+  if (d->edits.Empty()) {  // the first key of a name wins, as in a lookup
+    for (size_t k : s->keys) {
+      const Line& l = d->lines[k];
+      values_.emplace(cp932::ToUpper(d->Name(l)), std::string(d->Value(l)));
+    }
+    return;
+  }
+  // With a batch's edits: every name the section has or the batch added, as a lookup
+  // of it finds it.
+  auto add = [&](std::string_view name) {
+    std::string upper = cp932::ToUpper(name);
+    if (values_.count(upper)) return;
+    if (std::optional<std::string_view> v = FindValue(*d, *s, name)) values_.emplace(std::move(upper), std::string(*v));
+  };
+  for (size_t k : s->keys) add(d->Name(d->lines[k]));
+  auto g = d->edits.groups.find(static_cast<size_t>(s - d->sections.data()));
+  if (g != d->edits.groups.end())
+    for (const Added& a : g->second.keys) add(a.name);
+}
+
+int SectionSnapshot::Get(const char* key, const char* def, std::string& out, int size) const {
+  out.clear();
+  if (size <= 0) return 0;
+  std::string name;
+  if (!key || !ToName(key, name)) return CopyDefault(def, size, out);
+  auto it = values_.find(cp932::ToUpper(name));
+  if (it == values_.end()) return CopyDefault(def, size, out);
+  return CopyValue(it->second, size, out);
+}
+
 // ---- write batches ----
 
 WriteBatch::WriteBatch() {

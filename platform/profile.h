@@ -14,6 +14,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 struct stat;
 
@@ -56,6 +57,25 @@ int GetHostProfileString(const char* section, const char* key, const char* def, 
 // extended attributes, under the same directory lock. false (old file untouched, no
 // temporary file left) on failure or when the calling user may not write it.
 bool ReplaceHostFile(const std::string& hostFile, std::string_view bytes);
+
+// One section of a profile file as it is at one moment, for a caller that looks up many
+// keys at once (the long names of a listing): the file is resolved and checked once,
+// then every lookup is made in memory. Get gives what GetPrivateProfileString gave for
+// the same key at the moment of Read (a batch's edits included); later changes of the
+// file are not seen.
+class SectionSnapshot {
+ public:
+  // Takes the section of the file (DOS path, as GetPrivateProfileString names it).
+  void Read(const char* section, const std::string& file);
+  // The same on a host path whose status the caller has just taken (nullptr when the
+  // file is not there), as GetHostProfileString with a status.
+  void ReadHost(const char* section, const std::string& hostFile, const struct stat* st);
+  // GetPrivateProfileString(section, key, def, out, size, file) at the moment of Read.
+  int Get(const char* key, const char* def, std::string& out, int size) const;
+
+ private:
+  std::unordered_map<std::string, std::string> values_;  // upper-cased CP932 name -> value as stored
+};
 
 // Drops every cached file (tests). Pending batch edits stay pending.
 void ClearCache();

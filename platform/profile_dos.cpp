@@ -44,6 +44,14 @@ int WritePrivateProfileString(const char* section, const char* key, const char* 
   return WriteHostProfileString(section, key, value, host);
 }
 
+void SectionSnapshot::Read(const char* section, const std::string& file) {
+  std::string host;
+  bool exists = false;
+  struct stat st;
+  if (!HostFile(file, host, exists, st)) host.clear();  // no file: nothing in it
+  ReadHost(section, host, exists ? &st : nullptr);
+}
+
 int GetProfileString(const char* section, const char* key, const char* def, std::string& out, int size) {
   return GetPrivateProfileString(section, key, def, out, size, "WIN.INI");
 }

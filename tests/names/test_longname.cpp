@@ -249,3 +249,61 @@ TEST_F(LongNameTest, ChangesByAnotherProgramAreSeenAtTheNextLookup) {
 }
 
 }  // namespace
+
+namespace {
+
+// The long names of a directory read at once give what the lookups one by one give,
+// whatever the map holds: repeated keys (the first wins), quoted and blank-edged values,
+// the "*" that means missing, empty values, long values cut at 499 bytes, keys in
+// another letter case, a batch's edits not yet on the disk.
+TEST_F(LongNameTest, DirectoryLongNamesGiveWhatTheLookupsGive) {
+  const std::string longValue = Repeat("表", 300);
+  PutBytes(kSettings, Sjis("[C:\\WORK]\r\nA.TXT=見積書\r\na.txt=二つ目\r\nB.TXT=\"  案  \"\r\nC.TXT=*\r\nD.TXT=\r\n"
+                           "E.TXT=" + longValue + "\r\nf.txt=小文字\r\nG.TXT=  'q'  \r\n[c:\\work]\r\nH.TXT=二つ目の節\r\n"));
+  const char* names[] = {"A.TXT", "B.TXT", "C.TXT", "D.TXT", "E.TXT", "F.TXT", "G.TXT", "H.TXT", "NONE.TXT", "新.TXT"};
+  auto same = [&](const char* when) {
+    SCOPED_TRACE(when);
+    for (const char* dir : {"C:\\WORK", "C:\\WORK\\", "c:\\work "}) {
+      const names::DirectoryLongNames all(dir);
+      for (const char* name : names) {
+        std::string shown;
+        all.Lookup(name, shown);
+        EXPECT_EQ(shown, Lookup(dir, name)) << dir << " " << name;
+      }
+    }
+  };
+  same("as stored");
+  {
+    profile::WriteBatch batch;
+    names::SetLongName("C:\\WORK", "a.txt", "直した");
+    names::SetLongName("C:\\WORK", "B.TXT", "*");
+    names::SetLongName("C:\\WORK", "新.TXT", "新しい");
+    same("inside a batch");
+    EXPECT_TRUE(batch.End());
+  }
+  same("after the batch");
+}
+
+// What is read at once stays as it was read: a later change of the map, or a drive map
+// that appears, shows in the next reading only.
+TEST_F(LongNameTest, DirectoryLongNamesStayAsTheMapsWereWhenRead) {
+  names::SetLongName("D:\\DOCS", "A.TXT", "前");
+  const names::DirectoryLongNames before("D:\\DOCS");
+  names::SetLongName("D:\\DOCS", "A.TXT", "後");
+  names::SetLongName("D:\\DOCS", "B.TXT", "新");
+  std::string shown;
+  before.Lookup("A.TXT", shown);
+  EXPECT_EQ(shown, "前");
+  before.Lookup("B.TXT", shown);
+  EXPECT_EQ(shown, "B.TXT");
+  PutBytes("D:\\FOLVANE.INI", Sjis("[\\DOCS]\r\nA.TXT=ドライブの\r\n"));
+  before.Lookup("A.TXT", shown);
+  EXPECT_EQ(shown, "前");
+  const names::DirectoryLongNames after("D:\\DOCS");
+  after.Lookup("A.TXT", shown);
+  EXPECT_EQ(shown, "ドライブの");
+  after.Lookup("B.TXT", shown);
+  EXPECT_EQ(shown, "B.TXT");  // the drive map hides the central one
+}
+
+}  // namespace
