@@ -38,6 +38,7 @@ int AttrOf(const std::string& host, const std::string& hostName, const struct st
   if (dir) attr |= ATTR_DIRECTORY;
   if (!(st.st_mode & S_IWUSR)) attr |= ATTR_READONLY;
   char buf[64];
+  ++TheCounters().attributes;
   ssize_t n = getxattr(host.c_str(), kAttrXattr, buf, sizeof buf - 1);
   if (n > 0) {
     buf[n] = 0;
@@ -58,6 +59,7 @@ bool FillEntry(const std::string& dir, int dirFd, const Item& item, Entry& e) {
   std::string host = Join(dir, item.host);
   const char* at = dirFd == AT_FDCWD ? host.c_str() : item.host.c_str();
   struct stat st{};
+  ++TheCounters().status;
   if (fstatat(dirFd, at, &st, 0) != 0 && fstatat(dirFd, at, &st, AT_SYMLINK_NOFOLLOW) != 0)
     return false;  // a dangling link is a file
   e.name = item.name;
@@ -177,6 +179,60 @@ int ListDirectory(std::string_view dosDir, std::vector<Entry>& out) {
   out.resize(n);
   return 0;
 }
+
+namespace {
+
+// Whether a directory the directory read gave as one is hidden or system; false when it
+// has gone since (its attributes cannot be read).
+bool HiddenDirectory(const std::string& host, const std::string& hostName, bool& gone) {
+  char buf[64];
+  ++TheCounters().attributes;
+  ssize_t n = getxattr(host.c_str(), kAttrXattr, buf, sizeof buf - 1);
+  gone = n < 0 && errno == ENOENT;
+  if (n > 0) {
+    buf[n] = 0;
+    return (std::strtoul(buf, nullptr, 16) & (ATTR_HIDDEN | ATTR_SYSTEM)) != 0;
+  }
+  return !hostName.empty() && hostName[0] == '.';
+}
+
+// The 8.3 names of a directory's subdirectories that are neither hidden nor system, in
+// ascending order. Only the entries that may be directories are looked at: one the
+// directory read gave as a directory has its attributes read, one of unknown kind (a
+// symbolic link, or a name that came since) its status too.
+int ListSubdirectories(std::string_view dosDir, std::vector<std::string>& out) {
+  out.clear();
+  Resolved r;
+  if (int e = ResolveDirectory(dosDir, r)) return e;
+  int err = 0;
+  auto table = GetTable(r.host, r.st, err);
+  if (!table) return err;
+  std::vector<std::pair<const std::string*, bool>> keys;  // the 8.3 key, known to be a directory
+  keys.reserve(table->maybeDirs.size());
+  for (const auto& [host, known] : table->maybeDirs) {
+    auto k = table->keyOfHost.find(host);
+    if (k != table->keyOfHost.end()) keys.emplace_back(&k->second, known);
+  }
+  std::sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
+  int dirFd = -1;
+  for (const auto& [key, known] : keys) {
+    const Item& item = table->byKey.at(*key);
+    if (known) {
+      bool gone = false;
+      if (!HiddenDirectory(Join(r.host, item.host), item.host, gone) && !gone) out.push_back(item.name);
+      continue;
+    }
+    if (dirFd < 0) dirFd = open(r.host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    Entry e;
+    if (FillEntry(r.host, dirFd < 0 ? AT_FDCWD : dirFd, item, e) && (e.attr & ATTR_DIRECTORY) &&
+        !(e.attr & (ATTR_HIDDEN | ATTR_SYSTEM)))
+      out.push_back(item.name);
+  }
+  if (dirFd >= 0) close(dirFd);
+  return 0;
+}
+
+}  // namespace
 
 int OpenFile(std::string_view dosPath, int mode) {
   if (!(mode & OF_EXIST)) return -1;
@@ -432,11 +488,11 @@ int DirListing::Refresh() {
     size_t cut = p.rfind('\\');
     p = cut == 2 ? p.substr(0, 3) : p.substr(0, cut);
   }
-  std::vector<Entry> entries;
-  if (int e = ListDirectory(path_, entries)) return e;
+  std::vector<std::string> names;
+  if (int e = ListSubdirectories(path_, names)) return e;
   std::string prefix = path_.size() == 3 ? path_ : path_ + "\\";
-  for (const Entry& e : entries)
-    if ((e.attr & ATTR_DIRECTORY) && !(e.attr & (ATTR_HIDDEN | ATTR_SYSTEM))) subdirs_.push_back(prefix + e.name);
+  subdirs_.reserve(names.size());
+  for (const std::string& name : names) subdirs_.push_back(prefix + name);
   return 0;
 }
 

@@ -70,6 +70,13 @@ void ClearCache();
 // cached views.
 void UseChangeNotifications(bool on);
 
+// How often the listings have asked the host so far (tests, benchmarks): readings of a
+// directory's names, and status and attribute reads of single entries.
+struct HostReads {
+  uint64_t directories = 0, status = 0, attributes = 0;
+};
+HostReads CountedReads();
+
 // One directory entry as the platform lists it.
 struct Entry {
   std::string name;       // 8.3 name (or alias), upper case
@@ -126,8 +133,10 @@ class TextReader {
 };
 
 // The directory listing: index -1 is the directory itself, -2 its parent and so on up
-// to the root (further up: empty); indexes 0.. the subdirectories in name order. Full
-// DOS paths.
+// to the root (further up: empty); indexes 0.. the subdirectories in name order (neither
+// hidden nor system). Full DOS paths. The subdirectories are found by the kinds the
+// directory read gives: only an entry that may be a directory is looked at, so the
+// files of a large directory cost nothing here.
 class DirListing {
  public:
   [[nodiscard]] int SetPath(std::string_view dos);  // reads at once; returns 0 or an error number

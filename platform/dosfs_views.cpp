@@ -189,6 +189,10 @@ void Drain(Cache& c) {
           continue;
         }
         current = there ? Insert(t, *host) : Remove(t, *host);
+        if (there && (S_ISDIR(st.st_mode) || S_ISLNK(st.st_mode)))
+          t.maybeDirs[*host] = S_ISDIR(st.st_mode);
+        else
+          t.maybeDirs.erase(*host);
       }
     }
     if (dirFd >= 0) close(dirFd);
@@ -206,6 +210,7 @@ struct Reading {
   int watch = -1;
   std::vector<std::string> names;
   std::vector<std::string> temps;  // the program's temporary files, apart from the names
+  std::unordered_map<std::string, bool> maybeDirs;
 };
 
 bool ReadDirectory(Cache& c, const std::string& dir, Reading& out, int& err) {
@@ -229,10 +234,15 @@ bool ReadDirectory(Cache& c, const std::string& dir, Reading& out, int& err) {
   const int64_t granularity = st.st_mtim.tv_nsec != 0 ? 50000000 : 2000000000;
   out.racy = out.mtime >= Nanos(start) - granularity;
   out.watch = Watch(c, dirfd(d));  // before the names are read, so that no change goes unseen
+  ++TheCounters().directories;
   while (dirent* e = readdir(d)) {
     const char* n = e->d_name;
     if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
-    (tempfile::IsTempName(n) ? out.temps : out.names).emplace_back(n);
+    const bool temp = tempfile::IsTempName(n);
+    (temp ? out.temps : out.names).emplace_back(n);
+    // The kind the directory gives: only what may be a directory is remembered.
+    if (!temp && (e->d_type == DT_DIR || e->d_type == DT_LNK || e->d_type == DT_UNKNOWN))
+      out.maybeDirs.emplace(n, e->d_type == DT_DIR);
   }
   closedir(d);
   return true;
@@ -275,6 +285,7 @@ std::shared_ptr<const View> GetTable(const std::string& dir, const struct stat& 
   t->racy = r.racy;
   t->watch = r.watch;
   t->temps = std::set<std::string>(r.temps.begin(), r.temps.end());
+  t->maybeDirs = std::move(r.maybeDirs);
   c.tables[dir] = t;
   if (r.watch >= 0) c.watched[r.watch].push_back(dir);
   return t;
@@ -315,6 +326,11 @@ std::vector<std::string> TempNames(const std::string& dir) {
   return t ? std::vector<std::string>(t->temps.begin(), t->temps.end()) : std::vector<std::string>();
 }
 
+Counters& TheCounters() {
+  static Counters counters;
+  return counters;
+}
+
 // This layer has added (present) or removed a name of a directory. A watched view hears
 // of it from its watch. Any other view takes the change and has its names read again at
 // its next use: the directory's new time stamp may hide a change made by another program
@@ -329,6 +345,10 @@ void Changed(const std::string& dir, const std::string& name, bool present) {
     c.tables.erase(it);
     return;
   }
+  if (present)
+    t.maybeDirs[name] = false;  // its kind is not known here
+  else
+    t.maybeDirs.erase(name);
   t.racy = true;
 }
 
@@ -351,6 +371,11 @@ void ClearCache() {
   std::lock_guard<std::mutex> lock(c.mutex);
   LeaveParent(c);
   Reset(c);
+}
+
+HostReads CountedReads() {
+  const Counters& c = TheCounters();
+  return {c.directories.load(), c.status.load(), c.attributes.load()};
 }
 
 void UseChangeNotifications(bool on) {

@@ -12,9 +12,12 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/dosfs_alias.h"
@@ -31,7 +34,18 @@ struct View : AliasTable {
   int64_t mtime = 0;
   bool racy = false;  // changed too recently to trust the modification time
   int watch = -1;     // the change notification watch keeping it current, or -1
+  // The host names that may be directories, each with whether it is known to be one:
+  // those the directory read gave as directories (known), symbolic links or of unknown
+  // kind, and those that came since (known when their status was seen). Every other
+  // name is known not to be a directory.
+  std::unordered_map<std::string, bool> maybeDirs;
 };
+
+// How often the host was asked, for dosfs::CountedReads.
+struct Counters {
+  std::atomic<uint64_t> directories{0}, status{0}, attributes{0};
+};
+Counters& TheCounters();
 
 // The 8.3 view of a host directory whose status the caller has just taken (or, in the
 // second form, that is taken here). A view handed out stays as it is; a later change

@@ -266,3 +266,55 @@ TEST_P(DosFsCache, ChangesBeyondTheLostReportsAreSeen) {
 }
 
 }  // namespace
+
+namespace {
+
+// The directory listing finds the subdirectories by the kinds the directory read gives:
+// the files of a large directory cost it no status and no attribute read, and it still
+// lists what is on the disk after changes behind its back (a directory that became a
+// file, one that came, a link to a directory, hidden ones left out).
+TEST_P(DosFsCache, SubdirectoriesCostNoReadPerFile) {
+  tm.MakeDir("C:\\BIG");
+  const std::string host = tm.HostPath("C:\\BIG");
+  const int files = 3000;
+  for (int i = 0; i < files; ++i) {
+    const std::string path = host + "/file " + std::to_string(i) + ".txt";
+    close(open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+  }
+  for (const char* dir : {"SUB1", "Sub Two", ".hidden", "GOES"}) fs::create_directory(host + "/" + dir);
+  fs::create_directory_symlink(host + "/SUB1", host + "/LINKDIR");
+  fs::create_symlink(host + "/file 1.txt", host + "/LINKFILE");
+  auto subdirs = [](const dosfs::DirListing& d) {
+    std::vector<std::string> out;
+    for (int i = 0; i < d.ListCount(); ++i) out.push_back(d.List(i));
+    return out;
+  };
+  std::vector<dosfs::Entry> all;
+  ASSERT_EQ(dosfs::ListDirectory("C:\\BIG", all), 0);
+  std::vector<std::string> expected;
+  for (const auto& e : all)
+    if ((e.attr & dosfs::ATTR_DIRECTORY) && !(e.attr & dosfs::ATTR_HIDDEN)) expected.push_back("C:\\BIG\\" + e.name);
+  ASSERT_EQ(expected.size(), 4u);  // SUB1, Sub Two, GOES, LINKDIR
+
+  dosfs::ClearCache();
+  const dosfs::HostReads before = dosfs::CountedReads();
+  dosfs::DirListing d;
+  ASSERT_EQ(d.SetPath("C:\\BIG"), 0);
+  const dosfs::HostReads after = dosfs::CountedReads();
+  EXPECT_EQ(subdirs(d), expected);
+  EXPECT_EQ(after.directories - before.directories, 1u);
+  EXPECT_LE(after.status - before.status, 2u);       // the two links
+  EXPECT_LE(after.attributes - before.attributes, 6u);  // four directories, two links
+
+  // Behind its back: a directory becomes a file, another directory comes.
+  fs::remove(host + "/GOES");
+  close(open((host + "/GOES").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+  fs::create_directory(host + "/NEWDIR");
+  ASSERT_EQ(d.Refresh(), 0);
+  std::vector<std::string> now = subdirs(d);
+  EXPECT_EQ(std::count(now.begin(), now.end(), "C:\\BIG\\GOES"), 0);
+  EXPECT_EQ(std::count(now.begin(), now.end(), "C:\\BIG\\NEWDIR"), 1);
+  EXPECT_EQ(now.size(), 4u);
+}
+
+}  // namespace
