@@ -54,9 +54,13 @@ void ReopenLayout() {
   if (!main) return;
   const State& s = Global();
   const ScreenSize screen = Screen();
+  std::vector<ChildForm*> read;  // the file windows the start has just read
   for (int n = 1; n <= 2; ++n) {
     if (s.windowFlags[n == 1 ? kFlagFileWindow1 : kFlagFileWindow2] == 1) {
-      if (ChildForm* w = OpenFileWindow()) ReadWindowRecord(*w, n, *main, screen);
+      if (ChildForm* w = OpenFileWindow()) {
+        ReadWindowRecord(*w, n, *main, screen);
+        if (!w->FileListPath().empty()) read.push_back(w);
+      }
     }
     winapi::DoEvents();
   }
@@ -67,7 +71,7 @@ void ReopenLayout() {
     if (ChildForm* w = ShowProgman()) ReadPmRecord(*w, screen);
   }
   RepaintChildWindows();
-  RefreshAllWindows();
+  RefreshAllWindowsAfterStart(read);
 }
 
 }  // namespace app

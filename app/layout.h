@@ -13,7 +13,8 @@ ScreenSize Screen();
 void RecordLayout();
 // Reopening the layout at start: file windows 1 and 2, the work-area window, the
 // Program Manager window, as the window flags say; then RepaintChildWindows and
-// RefreshAllWindows.
+// RefreshAllWindows, in which the file windows the start has just read are not read
+// from the disk again (RefreshAllWindowsAfterStart).
 void ReopenLayout();
 
 }  // namespace app

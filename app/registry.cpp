@@ -3,6 +3,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <algorithm>
 #include <map>
 
 #include "app/frmMDI.h"
@@ -146,6 +147,18 @@ void RefreshAllWindows() {
     d.last = now;
   }
   RereadAll();
+}
+
+void RefreshAllWindowsAfterStart(const std::vector<ChildForm*>& justRead) {
+  for (const QPointer<ChildForm>& w : GuardedChildWindows()) {
+    if (!w) continue;
+    if (std::find(justRead.begin(), justRead.end(), w.data()) == justRead.end()) {
+      if (!w->Reread()) return;
+      continue;
+    }
+    winapi::DoEvents();
+    if (w) w->PressRefresh();
+  }
 }
 
 RefreshDeferral::RefreshDeferral() {

@@ -60,6 +60,11 @@ ChildForm* ShowProgman();
 // that shows an error ends the refresh. Inside a RefreshDeferral see there.
 void RefreshAllWindows();
 
+// RefreshAllWindows at the end of the start: the windows in justRead, which the start
+// has read a moment ago, are not read from the disk again; they only press cmdEnhance
+// (their lists are rebuilt, with the sort modes the start has given them since).
+void RefreshAllWindowsAfterStart(const std::vector<ChildForm*>& justRead);
+
 // A loop that changes files one after another (copy, move or delete of many files)
 // holds one while it runs, so that the windows are not re-read after every file. Inside
 // it RefreshAllWindows re-reads the windows at once when they were not re-read by it

@@ -1,5 +1,9 @@
 // The file windows reopened at start, and which of them is active once the user first
 // reaches the main window.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/dosfs.h"
 #include "platform/profile.h"
 #include "tests/filewin/FileWindowFixture.h"
 
@@ -65,6 +69,48 @@ TEST_F(FileWindowTest, TheWindowTheStartLeavesActiveStaysActiveAfterTheFirstClic
     EXPECT_EQ(app::Global().sortMode[1], 0);
     main.reset();
   }
+}
+
+// The start reads each directory once: a file window restored on a directory of many
+// files with long names is not read again by the refresh that ends the start, and its
+// tree finds the subdirectories without looking at the files. (Counted, not timed.)
+TEST_F(FileWindowTest, TheStartReadsTheDirectoryOfARestoredWindowOnce) {
+  machine.MakeDir("C:\\BIG\\SUB1");
+  machine.MakeDir("C:\\BIG\\SUB2");
+  const std::string host = machine.HostPath("C:\\BIG");
+  const int files = 2000;
+  {
+    profile::WriteBatch batch;
+    for (int i = 0; i < files; ++i) {
+      const std::string name = "F" + std::to_string(i) + ".TXT";
+      close(open((host + "/" + name).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+      names::SetLongName("C:\\BIG", name, "長い名前 " + std::to_string(i));
+    }
+  }
+  ASSERT_NE(profile::WritePrivateProfileString("Folvane", "Child1", "0,0,6000,4500,3000,C:\\BIG,1", fmtest::kSettings), 0);
+  app::Global().windowFlags[0] = 1;
+  app::Global().windowFlags[1] = 0;
+  Main();
+  dosfs::ClearCache();
+  const dosfs::HostReads before = dosfs::CountedReads();
+  app::ReopenLayout();
+  QApplication::processEvents();
+  const dosfs::HostReads after = dosfs::CountedReads();
+
+  std::vector<app::ChildForm*> windows = app::ChildWindows();
+  ASSERT_EQ(windows.size(), 1u);
+  auto* w = static_cast<filewin::frmFm*>(windows[0]);
+  ASSERT_EQ(w->lstFile->ListCount(), files);
+  EXPECT_EQ(w->lstDir->ListCount(), 4);  // C:\, BIG, SUB1, SUB2
+  EXPECT_EQ(app::Global().sortMode[1], 1);
+  std::string first = w->lstFile->List(0);
+  EXPECT_NE(first.find("長い名前 0"), std::string::npos) << first;  // sorted by display name
+  // One status and attribute read per file: one listing of the files, none for the tree.
+  EXPECT_GE(after.status - before.status, uint64_t(files));
+  EXPECT_LE(after.status - before.status, uint64_t(files) + 10);
+  EXPECT_LE(after.attributes - before.attributes, uint64_t(files) + 10);
+  // Each directory's names are read once: the root, the program directory, BIG.
+  EXPECT_LE(after.directories - before.directories, 4u) << after.directories - before.directories;
 }
 
 }  // namespace
