@@ -137,16 +137,19 @@ ChildForm* ShowProgman() { return ShowSingle(ChildKind::Progman, kTagPm); }
 void RefreshAllWindows() {
   Deferral& d = TheDeferral();
   if (d.depth > 0) {
-    const auto now = Now();
-    if (d.ran && now - d.last < kRefreshInterval) {
+    if (d.ran && Now() - d.last < kRefreshInterval) {
       d.due = true;
       return;
     }
-    d.ran = true;
-    d.due = false;
-    d.last = now;
   }
   RereadAll();
+  if (d.depth > 0) {
+    // Measured from the end of the refresh, so that the loop gets on between refreshes
+    // however long one takes.
+    d.ran = true;
+    d.due = false;
+    d.last = Now();
+  }
 }
 
 void RefreshAllWindowsAfterStart(const std::vector<ChildForm*>& justRead) {

@@ -160,6 +160,40 @@ void BM_CopyOneFile1000SmallAgainstCp(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyOneFile1000SmallAgainstCp)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
 
+// The same 1 000 small files through CopyOneFile inside one batch (as the copy dialog
+// and the drops run them), against `cp` in the same run, with the map holding about
+// state.range(0) entries before the copy (the sources' long names and others).
+//
+//   build/bench/bench_copy --benchmark_filter=Batch
+void FillMap(int entries) {
+  profile::WritePrivateProfileString("C:\\FILL", nullptr, nullptr, kSettings);
+  profile::WriteBatch batch;
+  for (int i = 0; i < entries - kSmallFiles / 2; ++i)
+    names::SetLongName("C:\\FILL", "G" + std::to_string(i) + ".TXT", "ほかの書類 " + std::to_string(i));
+}
+
+void BM_CopyOneFile1000SmallBatchAgainstCp(benchmark::State& state) {
+  Fixture& f = Data();
+  FillMap(static_cast<int>(state.range(0)));
+  std::vector<std::string> cpArgs{"cp"};
+  for (const auto& n : f.smallNames) cpArgs.push_back(f.small + "/" + n);
+  cpArgs.push_back(f.cpTarget);
+  Compare(
+      state,
+      [&] {
+        fileops::FileBatch batch;
+        for (const auto& n : f.smallNames) fileops::CopyOneFile("C:\\SMALL\\" + n, "C:\\DEST\\" + n);
+      },
+      [&] { Spawn(state, cpArgs); }, [&] { CleanSmallTarget(f); }, [&] { RemoveFilesIn(f.cpTarget); });
+  FillMap(0);
+}
+BENCHMARK(BM_CopyOneFile1000SmallBatchAgainstCp)
+    ->Arg(1000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(6);
+
 // The steps of CopyOneFile, timed apart.
 void BM_CopyOneFile1000SmallSteps(benchmark::State& state) {
   Fixture& f = Data();

@@ -13,6 +13,7 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "fileops/extensions.h"
 #include "filewin/listing.h"
@@ -154,6 +155,79 @@ void BM_LsLong(benchmark::State& state) {
   posix_spawn_file_actions_destroy(&actions);
 }
 BENCHMARK(BM_LsLong)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ReadFileList against `ls -l` of the same directory in the same run, taking turns, at
+// 10 000 and 100 000 files, each with a long name in the central map; every column on,
+// sorted by display name. The iteration time is ReadFileList's; the counters give
+// ls's time and the ratio.
+//
+//   build/bench/bench_listing --benchmark_filter=AgainstLs
+std::string SizedDirectory(int files) {
+  Machine();
+  const std::string dir = "C:\\L" + std::to_string(files);
+  if (dosfs::DirectoryExists(dir)) return dir;
+  Must(dosfs::MakeDirectory(dir), "dosfs::MakeDirectory");
+  std::string hostDir, hostIni;
+  Must(dosfs::ToHost(dir, hostDir), "dosfs::ToHost");
+  {
+    profile::WriteBatch batch;
+    for (int i = 0; i < files; ++i) {
+      const std::string name = NameOf(i);
+      close(open((hostDir + "/" + name).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+      names::SetLongName(dir, name, "長い名前の書類その" + std::to_string(i));
+    }
+  }
+  Must(dosfs::ToHost(kSettings, hostIni), "dosfs::ToHost");
+  Fixture::Age(hostIni);
+  return dir;
+}
+
+double LsSeconds(const std::string& hostDir) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  std::string dir = hostDir;
+  char* argv[] = {const_cast<char*>("ls"), const_cast<char*>("-l"), dir.data(), nullptr};
+  const auto t0 = std::chrono::steady_clock::now();
+  pid_t pid;
+  int status = 0;
+  if (posix_spawnp(&pid, "ls", &actions, nullptr, argv, environ) == 0) waitpid(pid, &status, 0);
+  posix_spawn_file_actions_destroy(&actions);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void BM_ReadFileListAgainstLs(benchmark::State& state) {
+  const int files = static_cast<int>(state.range(0));
+  const std::string dir = SizedDirectory(files);
+  std::string hostDir;
+  Must(dosfs::ToHost(dir, hostDir), "dosfs::ToHost");
+  filewin::FileList list;
+  double ours = 0, ls = 0;
+  bool first = true;
+  for (auto _ : state) {
+    double a = 0, l = 0;
+    auto read = [&] {
+      const auto t0 = std::chrono::steady_clock::now();
+      filewin::ReadFileList(dir, {1, 1, 1, 1, 1, 1}, 1, 13, list);
+      a = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    };
+    if (first) {
+      read();
+      l = LsSeconds(hostDir);
+    } else {
+      l = LsSeconds(hostDir);
+      read();
+    }
+    first = !first;
+    ours += a;
+    ls += l;
+    state.SetIterationTime(a);
+  }
+  if (static_cast<int>(list.lines.size()) != files) state.SkipWithError("wrong number of lines");
+  state.counters["ls_ms"] = ls * 1000 / static_cast<double>(state.iterations());
+  state.counters["ratio"] = ours / ls;
+}
+BENCHMARK(BM_ReadFileListAgainstLs)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
 
 // The parts of one read.
 void BM_FileListing(benchmark::State& state) {
