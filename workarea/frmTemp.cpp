@@ -147,6 +147,8 @@ void frmTemp::ReadList() {
   std::vector<ui::ODListBox::Line> lines;
   names.reserve(filFile.ListCount());
   lines.reserve(filFile.ListCount());
+  // The map is chosen and read once: every line shows the names as they are now.
+  const names::DirectoryLongNames longNames(directory);
   // The lines follow the listing, with no sort and no pending messages let through.
   for (int i = 0; i < filFile.ListCount(); ++i) {
     const dosfs::Entry& e = filFile.Item(i);
@@ -155,7 +157,7 @@ void frmTemp::ReadList() {
     entry.size = e.size;
     entry.modified = e.mtime;
     entry.attributes = e.attr;
-    names::LookupLongName(directory, e.name, entry.displayName);
+    longNames.Lookup(e.name, entry.displayName);
     entry.picture = filewin::KindPicture(directory, e.name, e.attr, filewin::ProgramTest::WholeCell);
     lines.push_back({filewin::FormatFileLine(entry, flags), entry.picture, filewin::kFileIndent});
     names.push_back(e.name);
