@@ -33,12 +33,15 @@
 #include "names/longname.h"
 #include "platform/dosfs.h"
 #include "platform/profile.h"
+#include "bench/SideBySide.h"
 #include "tests/support/TestMachine.h"
 #include "tests/support/Must.h"
 
 extern char** environ;
 
 namespace {
+
+using benchsupport::Seconds;
 
 constexpr int kSmallFiles = 1000;
 constexpr size_t kSmallSize = 4096;
@@ -93,12 +96,6 @@ void Spawn(benchmark::State& state, std::vector<std::string> args) {
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("cp failed");
 }
 
-double Seconds(const std::function<void()>& work) {
-  const auto t0 = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
 void RemoveFilesIn(const std::string& dir) {
   for (const auto& e : std::filesystem::directory_iterator(dir)) unlink(e.path().c_str());
 }
@@ -109,31 +106,18 @@ void CleanSmallTarget(Fixture& f) {
   profile::WritePrivateProfileString("C:\\DEST", nullptr, nullptr, kSettings);
 }
 
-// Runs both copies per iteration, turn about; `clean...` removes what a copy made.
+// Both copies per iteration, turn about; `clean...` removes what a copy made.
 void Compare(benchmark::State& state, const std::function<void()>& ours, const std::function<void()>& cp,
              const std::function<void()>& cleanOurs, const std::function<void()>& cleanCp) {
-  double total = 0, totalCp = 0;
-  bool first = true;
-  for (auto _ : state) {
-    double a = 0, c = 0;
-    if (first) {
-      a = Seconds(ours);
-      cleanOurs();
-      c = Seconds(cp);
-      cleanCp();
-    } else {
-      c = Seconds(cp);
-      cleanCp();
-      a = Seconds(ours);
-      cleanOurs();
-    }
-    first = !first;
-    total += a;
-    totalCp += c;
-    state.SetIterationTime(a);
-  }
-  state.counters["cp_ms"] = totalCp * 1000 / static_cast<double>(state.iterations());
-  state.counters["ratio"] = total / totalCp;
+  benchsupport::Compare(state, ours, cp, cleanOurs, cleanCp, "cp_ms");
+}
+
+// cp of the small files into its own directory.
+std::vector<std::string> CpSmallArgs(const Fixture& f) {
+  std::vector<std::string> args{"cp"};
+  for (const auto& n : f.smallNames) args.push_back(f.small + "/" + n);
+  args.push_back(f.cpTarget);
+  return args;
 }
 
 void BM_CopyOneFile1GiBAgainstCp(benchmark::State& state) {
@@ -148,9 +132,7 @@ BENCHMARK(BM_CopyOneFile1GiBAgainstCp)->Unit(benchmark::kMillisecond)->UseManual
 
 void BM_CopyOneFile1000SmallAgainstCp(benchmark::State& state) {
   Fixture& f = Data();
-  std::vector<std::string> cpArgs{"cp"};
-  for (const auto& n : f.smallNames) cpArgs.push_back(f.small + "/" + n);
-  cpArgs.push_back(f.cpTarget);
+  const std::vector<std::string> cpArgs = CpSmallArgs(f);
   Compare(
       state,
       [&] {
@@ -175,9 +157,7 @@ void FillMap(int entries) {
 void BM_CopyOneFile1000SmallBatchAgainstCp(benchmark::State& state) {
   Fixture& f = Data();
   FillMap(static_cast<int>(state.range(0)));
-  std::vector<std::string> cpArgs{"cp"};
-  for (const auto& n : f.smallNames) cpArgs.push_back(f.small + "/" + n);
-  cpArgs.push_back(f.cpTarget);
+  const std::vector<std::string> cpArgs = CpSmallArgs(f);
   Compare(
       state,
       [&] {

@@ -30,6 +30,7 @@
 #include "names/longname.h"
 #include "platform/dosfs.h"
 #include "platform/profile.h"
+#include "bench/SideBySide.h"
 #include "tests/support/Must.h"
 #include "tests/support/TestMachine.h"
 #include "tests/ui/QtApp.h"
@@ -89,12 +90,6 @@ struct Fixture {
   }
 };
 
-double Seconds(const std::function<void()>& work) {
-  const auto t0 = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
 void Spawn(benchmark::State& state, std::vector<std::string> args, bool quiet) {
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
@@ -136,28 +131,7 @@ void BM_CopyOneFile1000WithTwoWindowsAgainstCpAndLs(benchmark::State& state) {
   auto cleanTheirs = [&] {
     for (const auto& n : f.copied) unlink((f.cpTarget + "/" + n).c_str());
   };
-  double total = 0, totalCp = 0;
-  bool first = true;
-  for (auto _ : state) {
-    double a = 0, c = 0;
-    if (first) {
-      a = Seconds(ours);
-      cleanOurs();
-      c = Seconds(theirs);
-      cleanTheirs();
-    } else {
-      c = Seconds(theirs);
-      cleanTheirs();
-      a = Seconds(ours);
-      cleanOurs();
-    }
-    first = !first;
-    total += a;
-    totalCp += c;
-    state.SetIterationTime(a);
-  }
-  state.counters["cp_ls_ms"] = totalCp * 1000 / static_cast<double>(state.iterations());
-  state.counters["ratio"] = total / totalCp;
+  benchsupport::Compare(state, ours, theirs, cleanOurs, cleanTheirs, "cp_ls_ms");
 }
 BENCHMARK(BM_CopyOneFile1000WithTwoWindowsAgainstCpAndLs)
     ->Unit(benchmark::kMillisecond)

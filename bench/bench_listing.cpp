@@ -23,6 +23,7 @@
 #include "platform/profile.h"
 #include "platform/shell.h"
 #include "platform/winapi.h"
+#include "bench/SideBySide.h"
 #include "tests/support/TestMachine.h"
 #include "tests/support/Must.h"
 
@@ -182,18 +183,16 @@ std::string SizedDirectory(int files) {
   return dir;
 }
 
-double LsSeconds(const std::string& hostDir) {
+void Ls(const std::string& hostDir) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   std::string dir = hostDir;
   char* argv[] = {const_cast<char*>("ls"), const_cast<char*>("-l"), dir.data(), nullptr};
-  const auto t0 = std::chrono::steady_clock::now();
   pid_t pid;
   int status = 0;
   if (posix_spawnp(&pid, "ls", &actions, nullptr, argv, environ) == 0) waitpid(pid, &status, 0);
   posix_spawn_file_actions_destroy(&actions);
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
 void BM_ReadFileListAgainstLs(benchmark::State& state) {
@@ -202,30 +201,10 @@ void BM_ReadFileListAgainstLs(benchmark::State& state) {
   std::string hostDir;
   Must(dosfs::ToHost(dir, hostDir), "dosfs::ToHost");
   filewin::FileList list;
-  double ours = 0, ls = 0;
-  bool first = true;
-  for (auto _ : state) {
-    double a = 0, l = 0;
-    auto read = [&] {
-      const auto t0 = std::chrono::steady_clock::now();
-      filewin::ReadFileList(dir, {1, 1, 1, 1, 1, 1}, 1, 13, list);
-      a = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    };
-    if (first) {
-      read();
-      l = LsSeconds(hostDir);
-    } else {
-      l = LsSeconds(hostDir);
-      read();
-    }
-    first = !first;
-    ours += a;
-    ls += l;
-    state.SetIterationTime(a);
-  }
+  benchsupport::Compare(
+      state, [&] { filewin::ReadFileList(dir, {1, 1, 1, 1, 1, 1}, 1, 13, list); }, [&] { Ls(hostDir); }, [] {},
+      [] {}, "ls_ms");
   if (static_cast<int>(list.lines.size()) != files) state.SkipWithError("wrong number of lines");
-  state.counters["ls_ms"] = ls * 1000 / static_cast<double>(state.iterations());
-  state.counters["ratio"] = ours / ls;
 }
 BENCHMARK(BM_ReadFileListAgainstLs)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
 

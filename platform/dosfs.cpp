@@ -160,15 +160,21 @@ int PlaceCopy(int out, std::string& tmp, const Resolved& t) {
   return e;
 }
 
+// The directory a DOS path names, resolved, and its 8.3 view; 0 or an error number.
+int ViewOf(std::string_view dosDir, Resolved& r, std::shared_ptr<const View>& table) {
+  if (int e = ResolveDirectory(dosDir, r)) return e;
+  int err = 0;
+  table = GetTable(r.host, r.st, err);
+  return table ? 0 : err;
+}
+
 }  // namespace
 
 int ListDirectory(std::string_view dosDir, std::vector<Entry>& out) {
   out.clear();
   Resolved r;
-  if (int e = ResolveDirectory(dosDir, r)) return e;
-  int err = 0;
-  auto table = GetTable(r.host, r.st, err);
-  if (!table) return err;
+  std::shared_ptr<const View> table;
+  if (int e = ViewOf(dosDir, r, table)) return e;
   out.resize(table->byKey.size());
   int dirFd = open(r.host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (dirFd < 0) dirFd = AT_FDCWD;
@@ -203,10 +209,8 @@ bool HiddenDirectory(const std::string& host, const std::string& hostName, bool&
 int ListSubdirectories(std::string_view dosDir, std::vector<std::string>& out) {
   out.clear();
   Resolved r;
-  if (int e = ResolveDirectory(dosDir, r)) return e;
-  int err = 0;
-  auto table = GetTable(r.host, r.st, err);
-  if (!table) return err;
+  std::shared_ptr<const View> table;
+  if (int e = ViewOf(dosDir, r, table)) return e;
   std::vector<std::pair<const std::string*, bool>> keys;  // the 8.3 key, known to be a directory
   keys.reserve(table->maybeDirs.size());
   for (const auto& [host, known] : table->maybeDirs) {
