@@ -69,8 +69,7 @@ void RefreshAllWindowsAfterStart(const std::vector<ChildForm*>& justRead);
 // holds one while it runs, so that the windows are not re-read after every file. Inside
 // it RefreshAllWindows re-reads the windows at once when its last refresh inside it
 // ended 250 ms ago or more (or there was none), and otherwise only notes that a refresh
-// is due; the end of the
-// outermost deferral runs the refresh that is due. The user watching still sees the
+// is due; the end of the outermost deferral runs the refresh that is due. The user watching still sees the
 // files appear while the loop runs, and the windows show the end result. Deferrals
 // nest; the user-interface thread alone uses them.
 class RefreshDeferral {
