@@ -524,6 +524,7 @@ QRect frmMDI::NormalOuterRect() const {
 
 void frmMDI::SetOuterRect(const QRect& outer) {
   const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+  appliedFrame_ = frame;
   move(outer.topLeft());
   resize(outer.width() - frame.left() - frame.right(), outer.height() - frame.top() - frame.bottom());
 }
@@ -543,6 +544,16 @@ void frmMDI::showEvent(QShowEvent* event) {
     SetOuterRect(geometry_.Set(geometry_.Twips()));
   }
   shown_ = true;
+  FitFrameOnceKnown();
+}
+
+void frmMDI::FitFrameOnceKnown() {
+  if (!shown_ || frameSeen_ || !windowHandle()) return;
+  const QMargins frame = windowHandle()->frameMargins();
+  if (frame.isNull()) return;
+  frameSeen_ = true;
+  if (frame != appliedFrame_ && geometry_.IsSet() && !isMaximized() && !isMinimized() && !isFullScreen())
+    SetOuterRect(geometry_.Set(geometry_.Twips()));
 }
 
 bool frmMDI::event(QEvent* event) {
@@ -554,6 +565,8 @@ bool frmMDI::event(QEvent* event) {
   // row current after the focus has come to the list).
   if (event->type() == QEvent::ShortcutOverride && IsCommandKey(*static_cast<QKeyEvent*>(event)))
     UpdateMenuState();
+  // The window manager's frame arrives with the move into it.
+  if (event->type() == QEvent::Move || event->type() == QEvent::Resize) FitFrameOnceKnown();
   return QMainWindow::event(event);
 }
 

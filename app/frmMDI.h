@@ -168,6 +168,9 @@ class frmMDI : public QMainWindow, public RecordWindow, public MenuMarks {
   QRect NormalOuterRect() const;
   // Gives the window an outer rectangle in pixels, with the frame margins known now.
   void SetOuterRect(const QRect& outer);
+  // A window manager adds its frame only after the window is shown: when the frame is
+  // first known, the rectangle given from the settings gets its outer size again.
+  void FitFrameOnceKnown();
 
   std::string tag_;
   QMdiArea* mdiArea_ = nullptr;
@@ -178,6 +181,10 @@ class frmMDI : public QMainWindow, public RecordWindow, public MenuMarks {
   Geometry closedGeometry_;
   TwipsGeometry geometry_;
   bool shown_ = false;
+  // The frame margins the last given rectangle was applied with, and whether a frame
+  // has been seen since the window was shown.
+  QMargins appliedFrame_;
+  bool frameSeen_ = false;
 };
 
 // SetStatusText of the main window; does nothing while there is none.

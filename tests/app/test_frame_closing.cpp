@@ -144,6 +144,29 @@ TEST_F(SettingsTest, ClosingWhileMaximisedRecordsTheNormalRectangle) {
   EXPECT_EQ(Entry("Window"), "0,0,0,0");
 }
 
+// A window manager frames the main window only after it is shown. The rectangle of the
+// settings is the outer one: when the frame turns up, the window shrinks into it, so the
+// status bar stays on the screen and the rectangle written back is the one read (here
+// the window is first shown frameless and then given its frame).
+TEST_F(SettingsTest, FrameArrivingAfterTheShowKeepsTheOuterRectangle) {
+  app::Global().saveAtExit = 1;
+  main->setWindowFlag(Qt::FramelessWindowHint, true);
+  main->SetGeometry({1500, 1200, 6000, 4500});
+  main->show();
+  QApplication::processEvents();
+  ASSERT_TRUE(main->windowHandle()->frameMargins().isNull());
+  // The window manager takes the window into its frame: the frame appears as the
+  // window is placed.
+  main->setWindowFlag(Qt::FramelessWindowHint, false);
+  main->show();
+  main->windowHandle()->setPosition(main->windowHandle()->position() + QPoint(2, 2));
+  QApplication::processEvents();
+  ASSERT_FALSE(main->windowHandle()->frameMargins().isNull());
+  EXPECT_EQ(main->frameGeometry(), QRect(100, 80, 400, 300));
+  main->close();
+  EXPECT_EQ(Entry("MDI"), "1500,1200,6000,4500");
+}
+
 TEST_F(SettingsTest, MaximisedChildWindowsAreRecordedNormal) {
   app::Global().saveAtExit = 1;
   main->show();
