@@ -26,11 +26,10 @@ void CopyOneFile(const std::string& source, const std::string& target) {
     ReportFileError(err);
     return;
   }
-  std::string sourceName, targetName, displayName;
+  std::string sourceName, targetName;
   const std::string sourceDir = SplitPath(source, sourceName);
-  names::LookupLongName(sourceDir, sourceName, displayName);
   const std::string targetDir = SplitPath(target, targetName);
-  names::SetLongName(targetDir, targetName, displayName);
+  names::CopyLongName(sourceDir, sourceName, targetDir, targetName);
   app::RefreshAllWindows();
 }
 

@@ -1,5 +1,6 @@
 #include "names/longname.h"
 
+#include "platform/cp932.h"
 #include "platform/dosfs.h"
 #include "platform/dospath.h"
 #include "platform/profile.h"
@@ -37,14 +38,22 @@ std::string NormalizeDirectory(std::string dir) {
   return dir;
 }
 
+bool OnDrive(const std::string& dir) { return dir.size() >= 3 && dir[1] == ':'; }
+
+// True when the drive of a normalized directory has a drive map.
+bool HasDriveMap(const std::string& dir) { return OnDrive(dir) && FileExists(dir.substr(0, 3) + "FOLVANE.INI") == 0; }
+
+// Where the entries of a normalized directory live: in the drive map when its drive has
+// one, else in the central map.
+MapLocation MapOf(const std::string& dir, bool driveMap) {
+  if (driveMap) return {dir.substr(0, 3) + "FOLVANE.INI", dir.substr(2)};
+  return {Settings(), dir};
+}
+
 // The drive map at the directory's drive root when it exists, else the central map.
 MapLocation ChooseMap(const std::string& directory) {
   std::string dir = NormalizeDirectory(directory);
-  if (dir.size() >= 3 && dir[1] == ':') {
-    std::string candidate = dir.substr(0, 3) + "FOLVANE.INI";
-    if (FileExists(candidate) == 0) return {candidate, dir.substr(2)};
-  }
-  return {Settings(), dir};
+  return MapOf(dir, HasDriveMap(dir));
 }
 
 // Points the current profile file at a map file for one read or write.
@@ -111,6 +120,22 @@ void SetLongName(const std::string& directory, const std::string& realName, cons
   MapLocation map = ChooseMap(directory);
   MapRedirect redirect(map.file);
   WriteProfileEntry(map.section, realName, longName);
+}
+
+void CopyLongName(const std::string& sourceDirectory, const std::string& sourceName,
+                  const std::string& targetDirectory, const std::string& targetName) {
+  const std::string from = NormalizeDirectory(sourceDirectory), to = NormalizeDirectory(targetDirectory);
+  const bool fromMap = HasDriveMap(from);
+  const bool sameDrive = OnDrive(from) && OnDrive(to) && cp932::EqualNoCaseUtf8(from.substr(0, 1), to.substr(0, 1));
+  const MapLocation source = MapOf(from, fromMap);
+  const MapLocation target = MapOf(to, sameDrive ? fromMap : HasDriveMap(to));
+  std::string value, displayName;
+  {
+    MapRedirect redirect(source.file);
+    displayName = ReadProfileEntry(source.section, sourceName, value) == 0 ? value : sourceName;
+  }
+  MapRedirect redirect(target.file);
+  WriteProfileEntry(target.section, targetName, displayName);
 }
 
 void RemoveLongName(const std::string& directory, const std::string& realName) {

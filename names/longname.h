@@ -60,6 +60,11 @@ class DirectoryLongNames {
 // Stores the long name of a file; the long name "*" removes its entry.
 void SetLongName(const std::string& directory, const std::string& realName, const std::string& longName);
 
+// Gives a file the long name another file has (its real name when it has none), as
+// LookupLongName of the one and SetLongName of the other do; when both directories are
+// on one drive, whether it has a drive map is looked at once for both.
+void CopyLongName(const std::string& sourceDirectory, const std::string& sourceName,
+                  const std::string& targetDirectory, const std::string& targetName);
 // Removes the entry of a file that has one; for a file without one nothing is written.
 void RemoveLongName(const std::string& directory, const std::string& realName);
 

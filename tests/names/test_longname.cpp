@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <filesystem>
 
 #include "names/longname.h"
@@ -127,6 +128,40 @@ TEST_F(LongNameTest, DriveMapHidesTheCentralMapWhileItExists) {
   // Drive C has no map of its own throughout.
   names::SetLongName("C:\\", "B.TXT", "ルート");
   EXPECT_EQ(Stored(kSettings, "C:\\", "B.TXT"), "ルート");
+}
+
+// CopyLongName reads where LookupLongName reads and writes where SetLongName writes,
+// whichever drives have a map of their own, also with the drive letter spelt otherwise.
+TEST_F(LongNameTest, CopyLongNameUsesTheMapOfEachDirectory) {
+  struct Case {
+    bool mapOnC, mapOnD;
+    std::string from, to;
+  };
+  const Case cases[] = {
+      {false, false, "C:\\SRC", "c:\\DST"}, {false, true, "C:\\SRC", "D:\\DST"}, {true, false, "C:\\SRC", "D:\\DST"},
+      {true, false, "C:\\SRC", "c:\\DST"},  {false, true, "D:\\SRC", "d:\\DST\\"}, {true, true, "D:\\SRC", "C:\\"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from + " -> " + c.to + " maps C " + std::to_string(c.mapOnC) + " D " + std::to_string(c.mapOnD));
+    for (const char* map : {"C:\\FOLVANE.INI", "D:\\FOLVANE.INI"}) std::filesystem::remove(Host(map));
+    profile::WritePrivateProfileString(nullptr, nullptr, nullptr, kSettings);
+    std::filesystem::remove(Host(kSettings));
+    if (c.mapOnC) PutBytes("C:\\FOLVANE.INI", "");
+    if (c.mapOnD) PutBytes("D:\\FOLVANE.INI", "");
+    names::SetLongName(c.from, "A.TXT", "元の名前");
+    names::CopyLongName(c.from, "A.TXT", c.to, "B.TXT");
+    EXPECT_EQ(Lookup(c.to, "B.TXT"), "元の名前");
+    names::CopyLongName(c.from, "NONAME.TXT", c.to, "C.TXT");
+    EXPECT_EQ(Lookup(c.to, "C.TXT"), "NONAME.TXT");
+    // The entry is where SetLongName puts it: the target drive's own map when it has one.
+    const bool targetMap = std::toupper(static_cast<unsigned char>(c.to[0])) == 'C' ? c.mapOnC : c.mapOnD;
+    const std::string file = targetMap ? std::string(1, c.to[0]) + ":\\FOLVANE.INI" : kSettings;
+    std::string section = c.to;
+    if (section.size() > 3 && section.back() == '\\') section.pop_back();
+    if (targetMap) section = section.substr(2);
+    EXPECT_EQ(Stored(file, section, "B.TXT"), "元の名前");
+    EXPECT_EQ(names::CurrentProfileFile(), kSettings);
+  }
 }
 
 TEST_F(LongNameTest, ProgramInADriveRootSharesOneFile) {
