@@ -72,13 +72,19 @@ bool FillEntry(const std::string& dir, int dirFd, const Item& item, Entry& e) {
 
 // Copies the open file in to out; 0 or an error number. The kernel copies where it can
 // (copy_file_range within a file system, which may share the blocks; sendfile between
-// two), else the data passes through a buffer.
-int CopyData(int in, int out) {
+// two), else the data passes through a buffer. size is the length the source had when it
+// was opened: once that much is copied the copy ends without asking for more, since a
+// source that grew meanwhile is refused by the check that follows the copy (0: unknown,
+// as for /proc, whose files report no length).
+int CopyData(int in, int out, off_t size) {
   bool any = false;
+  off_t copied = 0;
   for (;;) {
     ssize_t n = copy_file_range(in, nullptr, out, nullptr, size_t{1} << 30, 0);
     if (n > 0) {
       any = true;
+      copied += n;
+      if (size > 0 && copied == size) return 0;
       continue;
     }
     if (n == 0 && any) return 0;
@@ -288,7 +294,7 @@ int CopyFile(std::string_view from, std::string_view to, bool durable) {
     close(in);
     return e;
   }
-  int e = CopyData(in, out);
+  int e = CopyData(in, out, S_ISREG(st.st_mode) ? st.st_size : 0);
   if (e == 0) e = SourceChanged(in, st);
   close(in);
   if (e == 0) {
