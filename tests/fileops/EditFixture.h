@@ -98,22 +98,7 @@ class EditTest : public opstest::OpsTest {
   }
 
   static void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
-  // Replaces the text of a box by typing: ASCII through key presses, anything else
-  // committed by the input method, as Japanese text arrives.
-  static void Type(QLineEdit* box, const QString& text) {
-    box->setFocus();
-    box->selectAll();
-    QTest::keyClick(box, Qt::Key_Delete);
-    bool ascii = true;
-    for (QChar c : text) ascii = ascii && c.unicode() < 0x80;
-    if (ascii) {
-      QTest::keyClicks(box, text);
-    } else {
-      QInputMethodEvent commit;
-      commit.setCommitString(text);
-      QApplication::sendEvent(box, &commit);
-    }
-  }
+  static void Type(QLineEdit* box, const QString& text) { testui::TypeText(box, text); }
   // Saves a picture of a dialog for looking at (into $FOLVANE_TEST_OUTPUT when set).
   void Grab(QWidget* dialog, const std::string& name) const {
     testui::SaveImage(dialog->grab().toImage(), machine.Root(), name);

@@ -46,23 +46,7 @@ constexpr const char* kTemp = "C:\\FOLVANE\\TEMP\\";
 std::string Text(const QLineEdit* box) { return box->text().toStdString(); }
 std::string Text(const QLabel* label) { return label->text().toStdString(); }
 
-// Replaces the text of a box by typing: ASCII through key presses, Japanese text
-// committed by the input method.
-void Type(QLineEdit* box, const std::string& utf8) {
-  const QString text = QString::fromStdString(utf8);
-  box->setFocus();
-  box->selectAll();
-  QTest::keyClick(box, Qt::Key_Delete);
-  bool ascii = true;
-  for (QChar c : text) ascii = ascii && c.unicode() < 0x80;
-  if (ascii) {
-    QTest::keyClicks(box, text);
-  } else {
-    QInputMethodEvent commit;
-    commit.setCommitString(text);
-    QApplication::sendEvent(box, &commit);
-  }
-}
+void Type(QLineEdit* box, const std::string& utf8) { testui::TypeText(box, QString::fromStdString(utf8)); }
 
 std::vector<std::string> Kinds(const names::frmNewFile& dialog) {
   std::vector<std::string> kinds;

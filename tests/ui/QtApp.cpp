@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QTest>
+#include <QInputMethodEvent>
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
@@ -98,6 +99,21 @@ std::string SaveImage(const QImage& image, const std::string& dir, const std::st
   if (!env.isEmpty() && QDir(QString::fromLocal8Bit(env)).exists()) out = env.toStdString();
   const std::string path = out + "/" + name;
   return image.save(QString::fromStdString(path)) ? path : std::string();
+}
+
+void TypeText(QLineEdit* box, const QString& text) {
+  box->setFocus();
+  box->selectAll();
+  QTest::keyClick(box, Qt::Key_Delete);
+  bool ascii = true;
+  for (QChar c : text) ascii = ascii && c.unicode() < 0x80;
+  if (ascii) {
+    QTest::keyClicks(box, text);
+  } else {
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(box, &commit);
+  }
 }
 
 }  // namespace testui

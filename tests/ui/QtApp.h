@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QImage>
+#include <QLineEdit>
 #include <QWidget>
 #include <functional>
 #include <string>
@@ -24,6 +25,10 @@ void WhenModal(std::function<void(QWidget*)> action, int timeoutMs = 5000);
 // the focus); nullptr when it does not come. For a modal action that must close its
 // dialog on every path.
 QWidget* FocusInside(QWidget* window, int timeoutMs = 2000);
+
+// Replaces the text of a box by typing: ASCII through key presses, anything else
+// committed by the input method, as Japanese text arrives.
+void TypeText(QLineEdit* box, const QString& text);
 
 // A fresh temporary directory, removed by the destructor.
 class TempDir {
