@@ -7,6 +7,8 @@ add_library(frame STATIC
   ${CMAKE_CURRENT_LIST_DIR}/childform.cpp
   ${CMAKE_CURRENT_LIST_DIR}/childform.h
   ${CMAKE_CURRENT_LIST_DIR}/commands.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dialogparts.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dialogparts.h
   ${CMAKE_CURRENT_LIST_DIR}/fontadapt.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fontadapt.h
   ${CMAKE_CURRENT_LIST_DIR}/frmAbout.cpp

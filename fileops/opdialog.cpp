@@ -4,25 +4,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/registry.h"
-#include "ui/fonts.h"
+#include "app/dialogparts.h"
 #include "ui/label.h"
-#include "ui/twips.h"
 
 namespace fileops {
-namespace {
-
-// Button size and the gap between the two buttons, in twips.
-constexpr int kButtonWidth = 1320, kButtonHeight = 345, kButtonGap = 240;
-
-}  // namespace
 
 OpDialog::OpDialog(const char* objectName, const char* caption, QWidget* parent) : QDialog(parent) {
-  setObjectName(objectName);
-  setWindowTitle(QString::fromUtf8(caption));
-  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-  setModal(true);
-  setFont(ui::MapFont("FixedSys"));
+  app::MakeDialog(this, objectName, caption);
 }
 
 void OpDialog::cmdSyori_Click(int index) {
@@ -41,43 +29,20 @@ void OpDialog::reject() {
 }
 
 QLabel* OpDialog::AddLabel(const char* name, const char* text, const QRect& twips) {
-  auto* label = new QLabel(QString::fromUtf8(text), this);
-  label->setObjectName(name);
-  label->setTextFormat(Qt::PlainText);
-  label->setGeometry(ui::TwipsToPixels(twips));
-  return label;
+  return app::AddLabel(this, name, text, twips);
 }
 
-QLineEdit* OpDialog::AddTextBox(const char* name, const QRect& twips) {
-  auto* box = new QLineEdit(this);
-  box->setObjectName(name);
-  box->setGeometry(ui::TwipsToPixels(twips));
-  box->setTextMargins(0, 0, 0, 0);
-  box->setStyleSheet("QLineEdit { padding: 0px; border: 1px solid #808080; background: white; }");
-  return box;
-}
+QLineEdit* OpDialog::AddTextBox(const char* name, const QRect& twips) { return app::AddTextBox(this, name, twips); }
 
 void OpDialog::AddButtons(int left, int top) {
-  const char* captions[2] = {"ＯＫ", "ｷｬﾝｾﾙ"};
-  for (int i = 0; i < 2; ++i) {
-    cmdSyori[i] = new QPushButton(QString::fromUtf8(captions[i]), this);
-    cmdSyori[i]->setObjectName(QString("cmdSyori_%1").arg(i));
-    cmdSyori[i]->setGeometry(
-        ui::TwipsToPixels(QRect(left + i * (kButtonWidth + kButtonGap), top, kButtonWidth, kButtonHeight)));
-    cmdSyori[i]->setAutoDefault(false);
-    connect(cmdSyori[i], &QPushButton::clicked, this, [this, i] { cmdSyori_Click(i); });
-  }
-  cmdSyori[0]->setDefault(true);
+  app::AddButtons(this, cmdSyori, left, top);
+  for (int i = 0; i < 2; ++i) connect(cmdSyori[i], &QPushButton::clicked, this, [this, i] { cmdSyori_Click(i); });
 }
 
-void OpDialog::Finish(int clientWidth, int clientHeight) {
-  resize(ui::TwipsToPixelsX(clientWidth), ui::TwipsToPixelsY(clientHeight));
-  app::SetUpDialog(this);
-  setFixedSize(size());
-}
+void OpDialog::Finish(int clientWidth, int clientHeight) { app::FinishDialog(this, clientWidth, clientHeight); }
 
 std::string TextOf(const QLabel* label) { return label->text().toStdString(); }
-std::string TextOf(const QLineEdit* box) { return box->text().toStdString(); }
+std::string TextOf(const QLineEdit* box) { return app::TextOf(box); }
 void SetText(QLabel* label, const std::string& text) { ui::SetCaption(label, text); }
 void SetText(QLineEdit* box, const std::string& text) { box->setText(QString::fromStdString(text)); }
 

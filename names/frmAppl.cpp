@@ -6,7 +6,7 @@
 
 #include "app/frmMDI.h"
 #include "app/registry.h"
-#include "names/formparts.h"
+#include "app/dialogparts.h"
 #include "ui/label.h"
 
 namespace names {
@@ -18,14 +18,14 @@ constexpr int kClientWidth = 5280, kClientHeight = 1620;
 }  // namespace
 
 frmAppl::frmAppl(QWidget* parent) : QDialog(parent) {
-  MakeDialog(this, "frmAppl", "テンプレート名の登録");
-  Label1[0] = AddLabel(this, "Label1_0", "テンプレート(", {240, 240, 1200, 240});
-  lblTempName = AddLabel(this, "lblTempName", "XXXXXXXX.XXX", {1410, 240, 1140, 240});
-  Label1[1] = AddLabel(this, "Label1_1", ")の名前を入力して下さい。", {2490, 240, 2400, 240});
-  txtName = AddTextBox(this, "txtName", {240, 600, 4800, 300});
-  AddButtons(this, cmdSyori, 1200, 1080);
+  app::MakeDialog(this, "frmAppl", "テンプレート名の登録");
+  Label1[0] = app::AddLabel(this, "Label1_0", "テンプレート(", {240, 240, 1200, 240});
+  lblTempName = app::AddLabel(this, "lblTempName", "XXXXXXXX.XXX", {1410, 240, 1140, 240});
+  Label1[1] = app::AddLabel(this, "Label1_1", ")の名前を入力して下さい。", {2490, 240, 2400, 240});
+  txtName = app::AddTextBox(this, "txtName", {240, 600, 4800, 300});
+  app::AddButtons(this, cmdSyori, 1200, 1080);
   for (int i = 0; i < 2; ++i) connect(cmdSyori[i], &QPushButton::clicked, this, [this, i] { cmdSyori_Click(i); });
-  FinishDialog(this, kClientWidth, kClientHeight);
+  app::FinishDialog(this, kClientWidth, kClientHeight);
   PlaceSentenceEnd();
   txtName->setFocus();
 }
@@ -43,7 +43,7 @@ void frmAppl::PlaceSentenceEnd() {
 }
 
 void frmAppl::cmdSyori_Click(int index) {
-  answer_ = index == 0 ? TextOf(txtName) : std::string();
+  answer_ = index == 0 ? app::TextOf(txtName) : std::string();
   if (index == 0)
     accept();
   else

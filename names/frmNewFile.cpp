@@ -9,7 +9,7 @@
 #include "app/messages.h"
 #include "app/registry.h"
 #include "app/state.h"
-#include "names/formparts.h"
+#include "app/dialogparts.h"
 #include "names/frmAppl.h"
 #include "names/longname.h"
 #include "names/realname.h"
@@ -41,19 +41,19 @@ std::string TemplateDirectory() { return app::Global().programDir + "FORM\\"; }
 std::string WorkAreaDirectory() { return app::Global().programDir + "TEMP\\"; }
 
 frmNewFile::frmNewFile(QWidget* parent) : QDialog(parent) {
-  MakeDialog(this, "frmNewFile", "ファイルの作成");
-  Label1[0] = AddLabel(this, "Label1_0", "名前", {240, 270, 1320, 240});
-  txtLongName = AddTextBox(this, "txtLongName", {1680, 240, 4260, 300});
-  Label1[1] = AddLabel(this, "Label1_1", "実ファイル名", {240, 690, 1320, 240});
-  txtFileName = AddTextBox(this, "txtFileName", {1680, 660, 1800, 300});
-  Label1[2] = AddLabel(this, "Label1_2", "ファイルの種類", {240, 1110, 1320, 240});
+  app::MakeDialog(this, "frmNewFile", "ファイルの作成");
+  Label1[0] = app::AddLabel(this, "Label1_0", "名前", {240, 270, 1320, 240});
+  txtLongName = app::AddTextBox(this, "txtLongName", {1680, 240, 4260, 300});
+  Label1[1] = app::AddLabel(this, "Label1_1", "実ファイル名", {240, 690, 1320, 240});
+  txtFileName = app::AddTextBox(this, "txtFileName", {1680, 660, 1800, 300});
+  Label1[2] = app::AddLabel(this, "Label1_2", "ファイルの種類", {240, 1110, 1320, 240});
   lstType = new QListWidget(this);
   lstType->setObjectName("lstType");
   lstType->setGeometry(ui::TwipsToPixels(QRect(1680, 1080, 4260, 1200)));
-  AddButtons(this, cmdSyori, 1650, 2520);
+  app::AddButtons(this, cmdSyori, 1650, 2520);
   for (int i = 0; i < 2; ++i) connect(cmdSyori[i], &QPushButton::clicked, this, [this, i] { cmdSyori_Click(i); });
   connect(lstType, &QListWidget::currentRowChanged, this, [this] { lstType_Click(); });
-  FinishDialog(this, kClientWidth, kClientHeight);
+  app::FinishDialog(this, kClientWidth, kClientHeight);
   Form_Load();
 }
 
@@ -124,7 +124,7 @@ int frmNewFile::CreateNewFile() {
   const int row = lstType->currentRow();
   if (row < 0 || row >= filForm.ListCount()) return 0;
   // The file a name ending with a dot makes has no dot (95122400. is 95122400).
-  const std::string realName = NameOnDisk(TextOf(txtFileName));
+  const std::string realName = NameOnDisk(app::TextOf(txtFileName));
   const std::string workArea = WorkAreaDirectory();
   const std::string target = workArea + realName;
   // Only a plain file name of the work area (no other directory, drive or ".."), and
@@ -144,7 +144,7 @@ int frmNewFile::CreateNewFile() {
     }
     return 0;
   }
-  SetLongName(workArea, realName, TextOf(txtLongName));
+  SetLongName(workArea, realName, app::TextOf(txtLongName));
   return 0;
 }
 

@@ -1,4 +1,4 @@
-#include "names/formparts.h"
+#include "app/dialogparts.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -9,7 +9,7 @@
 #include "ui/fonts.h"
 #include "ui/twips.h"
 
-namespace names {
+namespace app {
 namespace {
 
 // Button size and the gap between the two buttons, in twips.
@@ -62,4 +62,4 @@ void FinishDialog(QDialog* dialog, int clientWidth, int clientHeight) {
 
 std::string TextOf(const QLineEdit* box) { return box->text().toStdString(); }
 
-}  // namespace names
+}  // namespace app

@@ -1,5 +1,5 @@
-// The pieces the new-file and template-name dialogs are built from: controls placed in
-// twips in the font "FixedSys" and the button array cmdSyori (0 "ＯＫ", 1 "ｷｬﾝｾﾙ").
+// The pieces the program's dialogs are built from: controls placed in twips in the font
+// "FixedSys" and the button array cmdSyori (0 "ＯＫ", 1 "ｷｬﾝｾﾙ").
 #pragma once
 
 #include <QRect>
@@ -11,7 +11,7 @@ class QLineEdit;
 class QPushButton;
 class QWidget;
 
-namespace names {
+namespace app {
 
 // The frame of a modal dialog: name, caption and font.
 void MakeDialog(QDialog* dialog, const char* objectName, const char* caption);
@@ -27,4 +27,4 @@ void FinishDialog(QDialog* dialog, int clientWidth, int clientHeight);
 // Texts of the controls as the program keeps them (UTF-8).
 std::string TextOf(const QLineEdit* box);
 
-}  // namespace names
+}  // namespace app
