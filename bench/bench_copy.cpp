@@ -55,13 +55,6 @@ struct Fixture {
   Fixture() {
     machine.MakeDir("C:\\FOLVANE");
     names::SetSettingsFile(kSettings);
-    big = machine.HostPath("C:\\BIG.DAT");
-    int fd = open(big.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    std::vector<char> block(1 << 20);
-    for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 31);
-    for (int i = 0; i < 1024; ++i) (void)!write(fd, block.data(), block.size());
-    close(fd);
-
     small = machine.MakeDir("C:\\SMALL");
     smallTarget = machine.MakeDir("C:\\DEST");
     cpTarget = machine.MakeDir("C:\\CPDEST");
@@ -74,6 +67,19 @@ struct Fixture {
       if (i % 2 == 0) names::SetLongName("C:\\SMALL", name, "見積書その" + std::to_string(i));
     }
     sync();  // no write-back of the sources during the measured copies
+  }
+
+  // The big file is made by the first benchmark that copies it.
+  const std::string& Big() {
+    if (!big.empty()) return big;
+    big = machine.HostPath("C:\\BIG.DAT");
+    int fd = open(big.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    std::vector<char> block(1 << 20);
+    for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 31);
+    for (int i = 0; i < 1024; ++i) (void)!write(fd, block.data(), block.size());
+    close(fd);
+    sync();
+    return big;
   }
 };
 
@@ -122,7 +128,7 @@ std::vector<std::string> CpSmallArgs(const Fixture& f) {
 
 void BM_CopyOneFile1GiBAgainstCp(benchmark::State& state) {
   Fixture& f = Data();
-  const std::string target = f.machine.HostPath("C:\\COPY.DAT"), cpTarget = f.big + ".cp";
+  const std::string target = f.machine.HostPath("C:\\COPY.DAT"), cpTarget = f.Big() + ".cp";
   Compare(
       state, [] { fileops::CopyOneFile("C:\\BIG.DAT", "C:\\COPY.DAT"); },
       [&] { Spawn(state, {"cp", f.big, cpTarget}); }, [&] { unlink(target.c_str()); },
@@ -196,6 +202,40 @@ void BM_CopyOneFile1000SmallSteps(benchmark::State& state) {
   state.counters["store_ms"] = store * per;
 }
 BENCHMARK(BM_CopyOneFile1000SmallSteps)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The steps of CopyOneFile inside one batch, timed apart (ms per 1 000 files), with the
+// map holding about state.range(0) entries: the overwrite test, the file copy, the
+// long-name copy (lookup and store, which now and then writes the due edits) and the
+// window refresh.
+//
+//   build/bench/bench_copy --benchmark_filter=BatchSteps
+void BM_CopyOneFile1000SmallBatchSteps(benchmark::State& state) {
+  Fixture& f = Data();
+  FillMap(static_cast<int>(state.range(0)));
+  double exists = 0, copy = 0, names = 0, refresh = 0, end = 0;
+  for (auto _ : state) {
+    {
+      fileops::FileBatch batch;
+      for (const auto& n : f.smallNames) {
+        const std::string target = "C:\\DEST\\" + n;
+        exists += Seconds([&] { names::FileExists(target); });
+        copy += Seconds([&] { Must(dosfs::CopyFile("C:\\SMALL\\" + n, target), "dosfs::CopyFile"); });
+        names += Seconds([&] { names::CopyLongName("C:\\SMALL", n, "C:\\DEST", n); });
+        refresh += Seconds([] { app::RefreshAllWindows(); });
+      }
+      end += Seconds([&] { batch.End(); });
+    }
+    CleanSmallTarget(f);
+  }
+  FillMap(0);
+  const double per = 1000 / static_cast<double>(state.iterations());
+  state.counters["exists_ms"] = exists * per;
+  state.counters["copy_ms"] = copy * per;
+  state.counters["names_ms"] = names * per;
+  state.counters["refresh_ms"] = refresh * per;
+  state.counters["end_ms"] = end * per;
+}
+BENCHMARK(BM_CopyOneFile1000SmallBatchSteps)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 // What a move pays for deleting its source only once the copy is on the disk: the same
 // 1 000 small files copied plainly and copied durably (the file and its directory flushed,

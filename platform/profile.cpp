@@ -48,12 +48,8 @@ namespace {
 
 constexpr size_t npos = std::string_view::npos;
 
-// A file modified less than this long before it was read may change again without a
-// new time stamp. File systems with fine time stamps take them from the kernel's
-// coarse clock, which ticks every few milliseconds; a stamp without nanoseconds comes
-// from a file system that keeps whole seconds (two of them cover FAT).
-constexpr long long kRacyNanosFine = 50'000'000LL;
-constexpr long long kRacyNanosCoarse = 2'000'000'000LL;
+// Time stamps in nanoseconds of the real-time clock.
+using Nanos = long long;
 
 // At most this many files stay cached; beyond it the cache starts over.
 constexpr size_t kMaxCachedFiles = 64;
@@ -298,6 +294,8 @@ struct Pending {
   std::vector<Change> changes;
   Clock::time_point oldest;    // when the first of them was made
   Clock::time_point retry;     // after a failed replace: not before this
+  bool flushing = false;       // a thread is writing the first `inFlight` of them
+  size_t inFlight = 0;
 };
 
 // A cached file. Without pending edits doc holds the file's bytes; with them it holds
@@ -310,6 +308,7 @@ struct Entry {
   bool racy = false;    // stamp too young to prove the bytes unchanged
   bool absent = false;  // the file is not there (only while edits for it are pending)
   bool edited = false;  // doc holds pending edits; disk holds the file's own bytes
+  unsigned stored = 0;  // counts the times the entry was filled from the disk
   std::string disk;
   Doc doc;
 };
@@ -330,7 +329,8 @@ struct BatchState {
   unsigned generation = 0;  // the writer of an earlier outermost batch ends when it changes
   bool flusherRunning = false;
   pthread_t flusher{};
-  std::condition_variable wake;
+  std::condition_variable wake;     // the writer: an edit came, or the batch ended
+  std::condition_variable flushed;  // a file's flush has ended
 } gBatch;
 
 bool SameStamp(const struct stat& st, const Entry& e) {
@@ -338,15 +338,52 @@ bool SameStamp(const struct stat& st, const Entry& e) {
          st.st_mtim.tv_sec == e.mtime.tv_sec && st.st_mtim.tv_nsec == e.mtime.tv_nsec;
 }
 
-bool Recent(const timespec& mtime) {
+Nanos NanosOf(const timespec& t) { return static_cast<Nanos>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec; }
+
+Nanos RealNow() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  long long age = (static_cast<long long>(now.tv_sec) - mtime.tv_sec) * 1'000'000'000LL + (now.tv_nsec - mtime.tv_nsec);
-  return age < (mtime.tv_nsec != 0 ? kRacyNanosFine : kRacyNanosCoarse);  // also a stamp in the future
+  return NanosOf(now);
 }
 
-// Reads a whole regular file. st receives its status as of the read.
-bool ReadAll(const std::string& path, std::string& bytes, struct stat& st) {
+// The tick of the coarse clock that file systems take their time stamps from.
+Nanos StampTick() {
+  static const Nanos tick = [] {
+    timespec r{};
+    return clock_getres(CLOCK_REALTIME_COARSE, &r) == 0 && r.tv_sec == 0 && r.tv_nsec > 0 ? Nanos{r.tv_nsec}
+                                                                                            : 10'000'000LL;
+  }();
+  return tick;
+}
+
+// How long after its stamp a file can still change without getting another. A change
+// is stamped from the coarse clock, at most one tick behind the real time, cut to the
+// file system's granularity: a stamp without nanoseconds comes from one that keeps
+// whole seconds (two of them cover FAT), one in whole milliseconds from one that keeps
+// hundredths or so. Two ticks leave a margin.
+Nanos RacyWindow(const timespec& mtime) {
+  if (mtime.tv_nsec == 0) return 2'000'000'000LL;
+  Nanos window = 2 * StampTick();
+  if (mtime.tv_nsec % 1'000'000 == 0) window += 20'000'000LL;
+  return window;
+}
+
+// True when a file whose bytes were read at readAt (taken before the read) may have
+// changed since without a new stamp (also a stamp in the future).
+bool Recent(const timespec& mtime, Nanos readAt) { return readAt < NanosOf(mtime) + RacyWindow(mtime); }
+
+// The stamp given to a file this program writes whole (before it takes its place): the
+// moment now less the window, so that whoever changes it afterwards gives it another
+// stamp, and its bytes need no second look while it is young.
+timespec SettledStamp(Nanos now) {
+  const Nanos at = now - 2 * StampTick() - 1;
+  return timespec{static_cast<time_t>(at / 1'000'000'000LL), static_cast<long>(at % 1'000'000'000LL)};
+}
+
+// Reads a whole regular file. st receives its status as of the read, readAt (when
+// given) the moment before it.
+bool ReadAll(const std::string& path, std::string& bytes, struct stat& st, Nanos* readAt = nullptr) {
+  if (readAt) *readAt = RealNow();
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
@@ -445,17 +482,18 @@ Entry& Slot(const std::string& key) {
   return gCache[key];
 }
 
-// Caches the file's bytes as read with status st (st == nullptr: the file is not
-// there), with the pending edits for it applied.
-Doc& Store(const std::string& key, std::string bytes, const struct stat* st) {
+// Caches the file's bytes as read at readAt with status st (st == nullptr: the file is
+// not there), with the pending edits for it applied.
+Doc& Store(const std::string& key, std::string bytes, const struct stat* st, Nanos readAt) {
   Entry& e = Slot(key);
   e.absent = st == nullptr;
+  ++e.stored;
   if (st) {
     e.dev = st->st_dev;
     e.ino = st->st_ino;
     e.size = st->st_size;
     e.mtime = st->st_mtim;
-    e.racy = Recent(st->st_mtim);
+    e.racy = Recent(st->st_mtim, readAt);
   }
   e.disk.clear();
   e.edited = false;
@@ -492,7 +530,7 @@ Doc* Load(const std::string& path, bool* missing = nullptr, const Known* known =
     if (gone && !path.empty() && PendingFor(path)) {  // a file the batch creates
       auto it = gCache.find(path);
       if (it != gCache.end() && it->second.absent) return &it->second.doc;
-      return &Store(path, {}, nullptr);
+      return &Store(path, {}, nullptr, 0);
     }
     if (missing) *missing = gone;
     gCache.erase(path);
@@ -505,22 +543,24 @@ Doc* Load(const std::string& path, bool* missing = nullptr, const Known* known =
     if (!e.racy || trustStamp) return &e.doc;
     std::string bytes;
     struct stat now;
-    if (!ReadAll(path, bytes, now)) {
+    Nanos readAt = 0;
+    if (!ReadAll(path, bytes, now, &readAt)) {
       gCache.erase(it);
       return nullptr;
     }
     if (SameStamp(now, e) && bytes == (e.edited ? e.disk : e.doc.bytes)) {
-      e.racy = Recent(now.st_mtim);
+      e.racy = Recent(now.st_mtim, readAt);
       return &e.doc;
     }
-    return &Store(path, std::move(bytes), &now);
+    return &Store(path, std::move(bytes), &now, readAt);
   }
   std::string bytes;
-  if (!ReadAll(path, bytes, st)) {
+  Nanos readAt = 0;
+  if (!ReadAll(path, bytes, st, &readAt)) {
     gCache.erase(path);
     return nullptr;
   }
-  return &Store(path, std::move(bytes), &st);
+  return &Store(path, std::move(bytes), &st, readAt);
 }
 
 // ---- reading ----
@@ -735,13 +775,22 @@ bool CopyMetadata(int fd, const std::string& from, const struct stat& old) {
 }
 
 // Replaces target by bytes through a temporary file in the same directory (a new file is
-// made with the umask's permissions, a replacement keeps the old one's metadata). On
-// failure the old file is untouched and no temporary file remains.
-bool ReplaceFile(const std::string& target, std::string_view bytes, struct stat& written) {
+// made with the umask's permissions, a replacement keeps the old one's metadata), with a
+// settled stamp. written receives the new file's status, writtenAt the moment its stamp
+// was taken from. On failure the old file is untouched and no temporary file remains.
+bool ReplaceFile(const std::string& target, std::string_view bytes, struct stat& written, Nanos& writtenAt) {
   struct stat old;
   bool existed = stat(target.c_str(), &old) == 0;
   return tempfile::Replace(
-      target, bytes, 0666, [&](int fd) { return !existed || CopyMetadata(fd, target, old); }, true, &written);
+      target, bytes, 0666,
+      [&](int fd) {
+        if (existed && !CopyMetadata(fd, target, old)) return false;
+        writtenAt = RealNow();
+        const timespec times[2] = {{0, UTIME_OMIT}, SettledStamp(writtenAt)};
+        (void)futimens(fd, times);  // without it the new file is only young a while longer
+        return true;
+      },
+      true, &written);
 }
 
 // An exclusive lock on a directory for one read-edit-replace of a file in it, shared
@@ -767,54 +816,110 @@ class DirLock {
 };
 
 // Writes the pending edits of one file: under the directory's lock the file is read
-// as it is now, the edits are replayed onto it and the result replaces it. On success
-// the edits are done with; on failure the file is left as it was and they stay
-// pending (final: they are dropped, and the cache forgets them).
-bool FlushFile(const std::string& path, bool final) {
+// as it is now, the edits are replayed onto it and the result replaces it. The disk
+// work runs with the cache's lock released (lock holds it on entry and on return), so
+// that reads and writes go on meanwhile; edits made in that time stay pending for the
+// next write of the file. One thread writes a file at a time: another waits for it. On
+// success the edits written are done with; on failure the file is left as it was and
+// they stay pending (final: every edit of the file is dropped, and the cache forgets
+// it).
+bool FlushFile(std::unique_lock<std::mutex>& lock, const std::string& path, bool final) {
   auto it = gPending.find(path);
+  for (; it != gPending.end() && it->second.flushing; it = gPending.find(path)) gBatch.flushed.wait(lock);
   if (it == gPending.end()) return true;
-  Pending& p = it->second;
-  bool ok = false;
+  Pending& p = it->second;  // nobody removes it while it is flushing
+  p.flushing = true;
+  p.inFlight = p.changes.size();
+  const Clock::time_point started = Clock::now();
+  const std::string lockTarget = p.target;
+  const std::vector<Change> changes = p.changes;
+  // The cached file is the bytes it was made from with every pending edit: where the
+  // disk still has those bytes, they are what to write.
+  Entry known;
+  bool haveCached = false;
+  unsigned stored = 0;
+  std::string cachedBytes;
+  if (auto c = gCache.find(path); c != gCache.end() && c->second.edited) {
+    const Entry& e = c->second;
+    known.dev = e.dev;
+    known.ino = e.ino;
+    known.size = e.size;
+    known.mtime = e.mtime;
+    known.absent = e.absent;
+    known.disk = e.disk;
+    cachedBytes = Materialize(e.doc);
+    stored = e.stored;
+    haveCached = true;
+  }
+  lock.unlock();
+
+  bool ok = false, unchanged = false, fromCache = false;
+  std::string bytes, out;
+  struct stat st{}, written{};
+  Nanos readAt = 0, writtenAt = 0;
   {
-    DirLock lock(p.target);
+    DirLock dirLock(lockTarget);
     std::string target;
-    std::string bytes;
-    struct stat st;
-    bool readable = ReadAll(path, bytes, st);
+    bool readable = ReadAll(path, bytes, st, &readAt);
     bool missing = !readable && errno == ENOENT && access(path.c_str(), F_OK) != 0;
     if (WritableTarget(path, target) && (readable || missing)) {  // never overwrite what we cannot keep
       if (missing) bytes.clear();
-      Doc d;
-      auto cached = gCache.find(path);
-      if (cached != gCache.end() && cached->second.edited && cached->second.disk == bytes &&
-          (readable ? SameStamp(st, cached->second) : cached->second.absent)) {
-        d.bytes = Materialize(cached->second.doc);  // the cached file already is the disk's bytes with the edits
+      if (haveCached && known.disk == bytes && (readable ? SameStamp(st, known) : known.absent)) {
+        out = std::move(cachedBytes);
+        fromCache = true;
       } else {
+        Doc d;
         d.bytes = bytes;
         Parse(d);
-        Replay(d, p.changes);
-        d.bytes = Materialize(d);
+        Replay(d, changes);
+        out = Materialize(d);
       }
-      struct stat written;
-      if (d.bytes == bytes && readable) {
-        ok = true;
-        gPending.erase(it);
-        Store(path, std::move(d.bytes), &st);
-      } else if (ReplaceFile(target, d.bytes, written)) {
-        ok = true;
-        gPending.erase(it);
-        Store(path, std::move(d.bytes), &written);
+      if (out == bytes && readable) {
+        ok = unchanged = true;
+      } else {
+        ok = ReplaceFile(target, out, written, writtenAt);
       }
     }
   }
-  if (ok) return true;
-  if (final) {
-    gPending.erase(path);
-    gCache.erase(path);
+
+  lock.lock();
+  it = gPending.find(path);
+  Pending& q = it->second;
+  q.flushing = false;
+  if (ok) {
+    q.changes.erase(q.changes.begin(), q.changes.begin() + static_cast<std::ptrdiff_t>(q.inFlight));
+    q.inFlight = 0;
+    q.oldest = started;  // no edit left is older
+    const bool more = !q.changes.empty();
+    if (!more) gPending.erase(it);
+    auto c = gCache.find(path);
+    if (!unchanged && fromCache && c != gCache.end() && c->second.edited && c->second.stored == stored) {
+      // The cached file already is what was written with the edits made since.
+      Entry& e = c->second;
+      e.dev = written.st_dev;
+      e.ino = written.st_ino;
+      e.size = written.st_size;
+      e.mtime = written.st_mtim;
+      e.racy = Recent(written.st_mtim, writtenAt);
+      e.absent = false;
+      e.edited = more;
+      e.disk = more ? std::move(out) : std::string();
+    } else if (unchanged) {
+      Store(path, std::move(out), &st, readAt);
+    } else {
+      Store(path, std::move(out), &written, writtenAt);
+    }
   } else {
-    p.retry = Clock::now() + kBatchDelay;
+    q.inFlight = 0;
+    if (final) {
+      gPending.erase(it);
+      gCache.erase(path);
+    } else {
+      q.retry = Clock::now() + kBatchDelay;
+    }
   }
-  return false;
+  gBatch.flushed.notify_all();
+  return ok;
 }
 
 // Notes a failed replace of batched edits.
@@ -831,33 +936,37 @@ bool TakeFailure() {
   return true;
 }
 
-// Writes the pending edits that are due: those whose oldest edit is 250 ms old, or
-// of which 256 are pending. The time of the next one due, or max when none.
-Clock::time_point FlushDue() {
-  Clock::time_point now = Clock::now(), next = Clock::time_point::max();
+// When the pending edits of a file are due: 250 ms after the oldest, or at once when
+// 256 are pending; after a failed replace not before its retry time.
+Clock::time_point DueAt(const Pending& p, Clock::time_point now) {
+  return std::max(p.changes.size() >= kBatchEdits ? now : p.oldest + kBatchDelay, p.retry);
+}
+
+// Writes the pending edits that are due (see FlushFile for the lock). The time of the
+// next one due, or max when none.
+Clock::time_point FlushDue(std::unique_lock<std::mutex>& lock) {
   std::vector<std::string> due;
-  for (auto& [path, p] : gPending) {
-    Clock::time_point at = std::max(p.changes.size() >= kBatchEdits ? now : p.oldest + kBatchDelay, p.retry);
-    if (at <= now) due.push_back(path);
-    else next = std::min(next, at);
-  }
-  for (const std::string& path : due) {
-    if (!FlushFile(path, false)) {
-      NoteFailure();
-      next = std::min(next, gPending[path].retry);
-    }
-  }
+  Clock::time_point now = Clock::now();
+  for (const auto& [path, p] : gPending)
+    if (!p.flushing && DueAt(p, now) <= now) due.push_back(path);
+  for (const std::string& path : due)
+    if (!FlushFile(lock, path, false)) NoteFailure();
+  now = Clock::now();
+  Clock::time_point next = Clock::time_point::max();
+  for (const auto& [path, p] : gPending)
+    if (!p.flushing) next = std::min(next, DueAt(p, now));
   return next;
 }
 
-// The batch's background writer: writes due edits while the program is busy
-// elsewhere (a long copy between two writes), so that a crash loses at most the last
-// 250 ms of edits.
+// The batch's background writer: writes the edits as they become due, so that the
+// program neither waits for the disk nor loses more than the last 250 ms of edits in a
+// crash.
 void* Flusher(void* arg) {
   const auto generation = static_cast<unsigned>(reinterpret_cast<uintptr_t>(arg));
   std::unique_lock<std::mutex> lock(gMutex);
   while (gBatch.generation == generation) {
-    Clock::time_point next = FlushDue();
+    Clock::time_point next = FlushDue(lock);
+    if (gBatch.generation != generation) break;  // the batch ended while a file was written
     if (next == Clock::time_point::max()) gBatch.wake.wait(lock);
     else gBatch.wake.wait_until(lock, next);
   }
@@ -865,12 +974,17 @@ void* Flusher(void* arg) {
 }
 
 // A fork while the writer holds the lock would leave the child a lock nobody
-// releases: every fork waits for the lock, and the child has no writer thread.
+// releases: every fork waits for the lock. The child has no writer thread, and no
+// thread of its own is writing a file.
 void RegisterForkHandlers() {
   static std::once_flag once;
   std::call_once(once, [] {
     pthread_atfork([] { gMutex.lock(); }, [] { gMutex.unlock(); },
                    [] {
+                     for (auto& [path, p] : gPending) {
+                       p.flushing = false;
+                       p.inFlight = 0;
+                     }
                      gMutex.unlock();
                      gBatch.flusherRunning = false;
                    });
@@ -922,9 +1036,9 @@ int GetHostProfileString(const char* section, const char* key, const char* def, 
 }
 
 int WriteHostProfileString(const char* section, const char* key, const char* value, const std::string& hostFile) {
-  std::lock_guard<std::mutex> lock(gMutex);
+  std::unique_lock<std::mutex> lock(gMutex);
   if (!section && !key && !value) {  // the platform's request to flush the cache
-    bool ok = FlushFile(hostFile, false);
+    bool ok = FlushFile(lock, hostFile, false);
     if (ok) gCache.erase(hostFile);
     return ok ? 1 : BatchFailure();
   }
@@ -938,7 +1052,11 @@ int WriteHostProfileString(const char* section, const char* key, const char* val
   const bool batch = gBatch.depth > 0;
 
   std::string target;
-  if (!WritableTarget(hostFile, target)) return batch ? BatchFailure() : 0;
+  if (const Pending* p = batch ? PendingFor(hostFile) : nullptr) {
+    target = p->target;  // checked at its first edit; every replace checks it again
+  } else if (!WritableTarget(hostFile, target)) {
+    return batch ? BatchFailure() : 0;
+  }
   std::optional<DirLock> dirLock;  // a single write reads and replaces under the lock
   if (!batch) dirLock.emplace(target);
   bool missing = false;
@@ -968,35 +1086,41 @@ int WriteHostProfileString(const char* section, const char* key, const char* val
     if (p.changes.empty()) p.oldest = Clock::now();
     p.target = target;
     p.changes.push_back(std::move(change));
-    FlushDue();
-    if (TakeFailure()) return 0;
-    gBatch.wake.notify_all();
-    return 1;
+    if (!gBatch.flusherRunning) {
+      FlushDue(lock);
+    } else if (p.changes.size() == 1 || p.changes.size() == kBatchEdits) {
+      gBatch.wake.notify_all();  // a new deadline for the writer
+    }
+    return TakeFailure() ? 0 : 1;
   }
   Flatten(*d);
   std::string bytes;
   if (!Edit(*d, sec, key ? &name : nullptr, key && value ? &val : nullptr, bytes)) return 1;
   struct stat written;
-  if (!ReplaceFile(target, bytes, written)) {
+  Nanos writtenAt = 0;
+  if (!ReplaceFile(target, bytes, written, writtenAt)) {
     gCache.erase(hostFile);
     return 0;
   }
-  Store(hostFile, std::move(bytes), &written);
+  Store(hostFile, std::move(bytes), &written, writtenAt);
   return 1;
 }
 
 bool ReplaceHostFile(const std::string& hostFile, std::string_view bytes) {
-  std::lock_guard<std::mutex> lock(gMutex);
+  std::unique_lock<std::mutex> lock(gMutex);
+  for (auto p = gPending.find(hostFile); p != gPending.end() && p->second.flushing; p = gPending.find(hostFile))
+    gBatch.flushed.wait(lock);
   std::string target;
   if (!WritableTarget(hostFile, target)) return false;
   DirLock dirLock(target);
   gPending.erase(hostFile);  // the whole file is given: earlier edits are superseded
   struct stat written;
-  if (!ReplaceFile(target, bytes, written)) {
+  Nanos writtenAt = 0;
+  if (!ReplaceFile(target, bytes, written, writtenAt)) {
     gCache.erase(hostFile);
     return false;
   }
-  Store(hostFile, std::string(bytes), &written);
+  Store(hostFile, std::string(bytes), &written, writtenAt);
   return true;
 }
 
@@ -1070,12 +1194,16 @@ bool WriteBatch::End() {
   bool join = false;
   bool reportNow = false;
   {
-    std::lock_guard<std::mutex> lock(gMutex);
+    std::unique_lock<std::mutex> lock(gMutex);
     const bool outermost = gBatch.depth == 1;
-    std::vector<std::string> paths;
-    for (const auto& entry : gPending) paths.push_back(entry.first);
-    for (const std::string& path : paths)
-      if (!FlushFile(path, outermost)) NoteFailure();
+    // Other threads may write while a file is being written: the outermost batch ends
+    // only when nothing is pending (a final flush that fails drops its edits).
+    do {
+      std::vector<std::string> paths;
+      for (const auto& entry : gPending) paths.push_back(entry.first);
+      for (const std::string& path : paths)
+        if (!FlushFile(lock, path, outermost)) NoteFailure();
+    } while (outermost && !gPending.empty());
     reportNow = TakeFailure();
     failed_ = gBatch.failures != failuresAtStart_;
     if (--gBatch.depth == 0) {

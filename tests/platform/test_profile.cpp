@@ -344,19 +344,25 @@ TEST_F(ProfileFiles, AChangeByAnotherProgramIsSeenWithinTheSameSecond) {
 }
 
 TEST_F(ProfileFiles, AFreshFileRewrittenWithinOneClockTickIsSeen) {
-  // Two writes within one tick of a coarse file-system clock leave the same stamp.
+  // Two writes within one tick of a coarse file-system clock leave the same stamp. The
+  // stamp here lies ahead of the clock, so that it stays unsettled however slowly the
+  // test runs.
   Put("T.INI", "[S]\r\nk=aaaa\r\n");
-  struct stat st;
-  ASSERT_EQ(stat(Path("T.INI").c_str(), &st), 0);
+  const time_t ahead = time(nullptr) + 5;
+  SetMtime("T.INI", ahead, 123456789);
   EXPECT_EQ(Get("T.INI", "S", "k"), "aaaa");
   Overwrite("T.INI", "[S]\r\nk=bbbb\r\n");
-  SetMtime("T.INI", st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+  SetMtime("T.INI", ahead, 123456789);
   EXPECT_EQ(Get("T.INI", "S", "k"), "bbbb");
-  // Our own write followed by another program's rewrite in the same tick.
+  // Our own write is stamped so that another program's rewrite right after it, within
+  // the same tick, gets another stamp, and is seen.
   ASSERT_NE(profile::WriteHostProfileString("S", "k", "cccc", Path("T.INI")), 0);
-  ASSERT_EQ(stat(Path("T.INI").c_str(), &st), 0);
+  struct stat ours, theirs;
+  ASSERT_EQ(stat(Path("T.INI").c_str(), &ours), 0);
+  EXPECT_EQ(Get("T.INI", "S", "k"), "cccc");
   Overwrite("T.INI", "[S]\r\nk=dddd\r\n");
-  SetMtime("T.INI", st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+  ASSERT_EQ(stat(Path("T.INI").c_str(), &theirs), 0);
+  EXPECT_NE(std::pair(ours.st_mtim.tv_sec, ours.st_mtim.tv_nsec), std::pair(theirs.st_mtim.tv_sec, theirs.st_mtim.tv_nsec));
   EXPECT_EQ(Get("T.INI", "S", "k"), "dddd");
 }
 

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -42,6 +43,16 @@ class ProfileBatch : public profiletest::ProfileDir {
     return profile::WriteHostProfileString(sec, key, value, Path(name));
   }
 };
+
+// Waits up to three seconds for what the batch's writer does meanwhile.
+bool WaitFor(const std::function<bool()>& done) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
 
 const std::string kStart = J("; map\r\n[C:\\WORK]\r\nA.TXT=見積書\r\nB.TXT=請求書\r\n\r\n[C:\\OLD]\r\nX.TXT=古い\r\n");
 
@@ -187,9 +198,10 @@ TEST_F(ProfileBatch, EditsAreWrittenAt256PendingAndAfter250Milliseconds) {
   Put("M.INI", kStart);
   profile::WriteBatch batch;
   for (int i = 0; i < 255; ++i) ASSERT_NE(Write("M.INI", "C:\\NEW", ("F" + std::to_string(i)).c_str(), "x"), 0);
-  // The 256th edit writes them all at once (the loop took far less than 250 ms or the
-  // writer did it already: either way, none of them may stay behind).
+  // The 256th edit has the writer write them all (at once, or at the deadline when the
+  // loop was slow: either way, none of them may stay behind).
   ASSERT_NE(Write("M.INI", "C:\\NEW", "F255", "x"), 0);
+  ASSERT_TRUE(WaitFor([&] { return Bytes("M.INI").find("F255=x") != std::string::npos; }));
   std::string disk = Bytes("M.INI");
   for (int i = 0; i < 256; ++i) EXPECT_NE(disk.find("F" + std::to_string(i) + "=x\r\n"), std::string::npos) << i;
 
@@ -332,6 +344,8 @@ TEST_F(ProfileBatch, AFailedReplaceIsReportedOnceAndKeepsTheOldFile) {
       {"a replace inside the batch fails, the final one too", 300, false, false, false},
       {"a replace inside the batch fails, the final one succeeds", 300, true, false, true},
   };
+  // 300 edits have the writer replace the file while the batch is open; the first write
+  // after its failure reports it.
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Put("F.INI", kStart);
@@ -341,6 +355,10 @@ TEST_F(ProfileBatch, AFailedReplaceIsReportedOnceAndKeepsTheOldFile) {
     {
       SizeLimit limit(40);
       for (int i = 0; i < c.edits; ++i) zeros += Write("F.INI", "C:\\WORK", ("N" + std::to_string(i)).c_str(), "x") == 0;
+      if (!c.endReports) {
+        ASSERT_TRUE(WaitFor([&] { return batch.Failed(); }));
+        zeros += Write("F.INI", "C:\\WORK", ("N" + std::to_string(c.edits - 1)).c_str(), "y") == 0;
+      }
       EXPECT_EQ(Bytes("F.INI"), kStart);
       EXPECT_EQ(Get("F.INI", "C:\\WORK", "N0"), "x");  // still pending, still seen
       if (c.liftBeforeEnd) limit.Lift();
@@ -351,9 +369,9 @@ TEST_F(ProfileBatch, AFailedReplaceIsReportedOnceAndKeepsTheOldFile) {
     EXPECT_TRUE(batch.Failed());
     EXPECT_EQ(Entries(), std::vector<std::string>{"F.INI"});  // no temporary file left
     if (c.written) {
-      EXPECT_EQ(Get("F.INI", "C:\\WORK", ("N" + std::to_string(c.edits - 1)).c_str()), "x");
+      EXPECT_EQ(Get("F.INI", "C:\\WORK", ("N" + std::to_string(c.edits - 1)).c_str()), "y");
       profile::ClearCache();
-      EXPECT_EQ(Get("F.INI", "C:\\WORK", ("N" + std::to_string(c.edits - 1)).c_str()), "x");
+      EXPECT_EQ(Get("F.INI", "C:\\WORK", ("N" + std::to_string(c.edits - 1)).c_str()), "y");
     } else {
       EXPECT_EQ(Bytes("F.INI"), kStart);
       EXPECT_EQ(Get("F.INI", "C:\\WORK", "N0"), "(none)");  // the cache shows the file as it is
@@ -408,9 +426,14 @@ TEST_F(ProfileBatch, AProcessKilledInsideABatchLeavesAnIntactFile) {
       close(ready[0]);
       profile::WriteBatch batch;
       const std::string value(200, 'v');
+      bool told = false;
       for (int i = 0;; ++i) {
         profile::WriteHostProfileString("S", ("K" + std::to_string(i)).c_str(), value.c_str(), Path("X.INI"));
-        if (i == 600) (void)!write(ready[1], "r", 1);  // past a few replaces
+        struct stat st;
+        if (!told && i >= 600 && stat(Path("X.INI").c_str(), &st) == 0 && st.st_size > 5000) {
+          (void)!write(ready[1], "r", 1);  // the writer has replaced the file
+          told = true;
+        }
       }
     }
     close(ready[1]);
