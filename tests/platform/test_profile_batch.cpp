@@ -2,6 +2,7 @@
 // together onto the file as it is on disk, under a lock shared with other processes.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <optional>
 #include <random>
 #include <string>
@@ -215,6 +217,32 @@ TEST_F(ProfileBatch, EditsAreWrittenAt256PendingAndAfter250Milliseconds) {
   EXPECT_NE(Bytes("M.INI").find("LATE=y"), std::string::npos);
   EXPECT_GE(waited, std::chrono::milliseconds(200));  // not written through at once
   EXPECT_TRUE(batch.End());
+}
+
+TEST_F(ProfileBatch, ReadsAndWritesGoOnWhileTheWriterWaitsForTheDisk) {
+  Put("W.INI", kStart);
+  // Another program holds the directory's lock, so the writer's replace waits for it.
+  const int dir = open(Path(".").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(dir, 0);
+  ASSERT_EQ(flock(dir, LOCK_EX), 0);
+  profile::WriteBatch batch;
+  // The writes come from another thread, so that this one can always let the lock go.
+  auto work = std::async(std::launch::async, [&] {
+    bool ok = true;
+    for (int i = 0; i < 256; ++i) ok = ok && Write("W.INI", "C:\\NEW", ("F" + std::to_string(i)).c_str(), "x") != 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the writer is waiting by now
+    ok = ok && Write("W.INI", "C:\\NEW", "MORE", "y") != 0;
+    return ok && Get("W.INI", "C:\\NEW", "F0") == "x" && Get("W.INI", "C:\\NEW", "MORE") == "y" &&
+           Get("W.INI", "C:\\WORK", "A.TXT") == "見積書";
+  });
+  EXPECT_EQ(work.wait_for(std::chrono::seconds(3)), std::future_status::ready);
+  EXPECT_EQ(Bytes("W.INI"), kStart);
+  close(dir);  // the lock goes
+  EXPECT_TRUE(work.get());
+  EXPECT_TRUE(batch.End());
+  const std::string disk = Bytes("W.INI");
+  EXPECT_NE(disk.find("F255=x\r\n"), std::string::npos);
+  EXPECT_NE(disk.find("MORE=y\r\n"), std::string::npos);
 }
 
 TEST_F(ProfileBatch, AnotherProgramsChangeDuringTheBatchIsKept) {
