@@ -106,10 +106,12 @@ void RemoveFilesIn(const std::string& dir) {
   for (const auto& e : std::filesystem::directory_iterator(dir)) unlink(e.path().c_str());
 }
 
-// The copies and their map entries go, so the next copy starts from the same state.
+// The copies and their map entries go, so the next copy starts from the same state (the
+// reports of the removals taken in too, which a copy would otherwise pay for).
 void CleanSmallTarget(Fixture& f) {
   RemoveFilesIn(f.smallTarget);
   profile::WritePrivateProfileString("C:\\DEST", nullptr, nullptr, kSettings);
+  (void)dosfs::FileExists("C:\\DEST\\NONE");
 }
 
 // Both copies per iteration, turn about; `clean...` removes what a copy made.
@@ -178,7 +180,7 @@ BENCHMARK(BM_CopyOneFile1000SmallBatchAgainstCp)
     ->Arg(20000)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(6);
+    ->Iterations(20);
 
 // The steps of CopyOneFile, timed apart.
 void BM_CopyOneFile1000SmallSteps(benchmark::State& state) {

@@ -308,7 +308,7 @@ int CopyFile(std::string_view from, std::string_view to, bool durable) {
     return e;
   }
   if (int err = PlaceCopy(out, tmp, t)) return err;
-  Changed(t.dir, t.name, true);
+  Changed(t.dir, t.name, true, EntryKind::kFile);
   // The copy is complete whatever the flush of its directory says; a move keeps its source
   // when the entry may not be on the disk.
   if (durable && !SyncDirectory(t.dir)) return vberror::kDeviceIO;
@@ -351,7 +351,7 @@ int RenameFile(std::string_view from, std::string_view to) {
     if (rename(s.host.c_str(), t.host.c_str()) != 0) return vberror::FromErrno(errno);
   }
   Changed(s.dir, s.name, false);
-  Changed(t.dir, t.name, true);
+  Changed(t.dir, t.name, true, S_ISDIR(s.st.st_mode) ? EntryKind::kDirectory : EntryKind::kFile);
   if (S_ISDIR(s.st.st_mode)) Invalidate(s.host);
   return 0;
 }
@@ -361,7 +361,7 @@ int MakeDirectory(std::string_view path) {
   if (int e = Resolve(path, r)) return e;
   if (IsRoot(r) || r.exists) return vberror::kPathFileAccess;
   if (mkdir(r.host.c_str(), 0777) != 0) return vberror::FromErrno(errno, true);
-  Changed(r.dir, r.name, true);
+  Changed(r.dir, r.name, true, EntryKind::kDirectory);
   return 0;
 }
 

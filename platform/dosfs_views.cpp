@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -38,6 +39,9 @@ struct Cache {
   int fd = -1;           // the notification instance, -1 when there is none
   bool forked = false;   // fd is shared with the process this one was forked from
   std::unordered_map<int, std::vector<std::string>> watched;  // watch -> the directories it keeps current
+  // The reports still to come of changes this layer made and applied itself (see
+  // Changed): watch -> host name -> whether each change made it present, in order.
+  std::unordered_map<int, std::unordered_map<std::string, std::vector<bool>>> expected;
   std::vector<char> events;
 };
 
@@ -73,6 +77,7 @@ void Reset(Cache& c) {
   c.tables.clear();
   for (const auto& [w, dirs] : c.watched) inotify_rm_watch(c.fd, w);
   c.watched.clear();
+  c.expected.clear();
   for (ssize_t n; ReadEvents(c, n);) {
   }
 }
@@ -88,6 +93,7 @@ void Drop(Cache& c, const std::string& dir) {
   std::erase(p->second, dir);
   if (!p->second.empty()) return;
   c.watched.erase(p);
+  c.expected.erase(w);
   inotify_rm_watch(c.fd, w);
 }
 
@@ -129,13 +135,37 @@ int Watch(Cache& c, int dirFd) {
   return inotify_add_watch(c.fd, self, kWatchMask);
 }
 
+// True when a report is the one of a change this layer made and applied itself, which
+// is then passed over. The reports of one name come in the order of its changes; one
+// that is not the next expected has the name looked up, and no more passed over.
+bool Expected(Cache& c, int wd, const std::string& name, uint32_t mask) {
+  auto w = c.expected.find(wd);
+  if (w == c.expected.end()) return false;
+  auto n = w->second.find(name);
+  if (n == w->second.end()) return false;
+  const bool arrived = (mask & (IN_CREATE | IN_MOVED_TO)) != 0;
+  if (n->second.front() == arrived && (mask & (IN_CREATE | IN_MOVED_TO | IN_DELETE | IN_MOVED_FROM))) {
+    n->second.erase(n->second.begin());
+    if (n->second.empty()) w->second.erase(n);
+    return true;
+  }
+  w->second.erase(n);
+  return false;
+}
+
 // Brings the watched views up to date with what their watches reported since the last
 // time. A report only names an entry that came or went: whether it is there now is
 // looked up, since the reports of one change can say otherwise in the order they come
 // (two names exchanged report each name leaving after it arrived).
 void Drain(Cache& c) {
   std::unordered_map<int, std::unordered_set<std::string>> named;  // watch -> the names reported
-  for (ssize_t n; ReadEvents(c, n);) {
+  // A read gives every report that fits: one that left room for the longest report
+  // took all there were.
+  constexpr ssize_t kRoom = static_cast<ssize_t>(sizeof(inotify_event) + NAME_MAX + 1);
+  for (bool more = true; more;) {
+    ssize_t n = 0;
+    if (!ReadEvents(c, n)) break;
+    more = n > static_cast<ssize_t>(c.events.size()) - kRoom;
     for (ssize_t i = 0; i < n;) {
       inotify_event ev;
       std::memcpy(&ev, c.events.data() + i, sizeof ev);
@@ -156,10 +186,14 @@ void Drain(Cache& c) {
         for (const std::string& dir : dirs) Drop(c, dir);
         named.erase(ev.wd);
       } else if (ev.len > 0) {
-        named[ev.wd].emplace(name, strnlen(name, ev.len));
+        std::string host(name, strnlen(name, ev.len));
+        if (!Expected(c, ev.wd, host, ev.mask)) named[ev.wd].insert(std::move(host));
       }
     }
   }
+  // A change reports itself before the call that makes it returns, so every report
+  // expected is in by now: what is left was taken by a drain that came first.
+  c.expected.clear();
   for (const auto& [wd, names] : named) {
     auto w = c.watched.find(wd);
     if (w == c.watched.end()) continue;
@@ -335,21 +369,34 @@ Counters& TheCounters() {
 // of it from its watch. Any other view takes the change and has its names read again at
 // its next use: the directory's new time stamp may hide a change made by another program
 // at the same moment.
-void Changed(const std::string& dir, const std::string& name, bool present) {
+void Changed(const std::string& dir, const std::string& name, bool present, EntryKind kind) {
   Cache& c = TheCache();
   std::lock_guard<std::mutex> lock(c.mutex);
   auto it = c.tables.find(dir);
-  if (it == c.tables.end() || it->second->watch >= 0) return;
-  View& t = Writable(it->second);
-  if (!(present ? Insert(t, name) : Remove(t, name))) {
-    c.tables.erase(it);
-    return;
+  if (it == c.tables.end()) return;
+  // A watched directory has its views updated at once, in each of its paths, and the
+  // report of the change is passed over when it comes; an unwatched one has the view
+  // of this path updated and checked again at its next use.
+  const int w = it->second->watch;
+  std::vector<std::string> dirs{dir};
+  if (w >= 0) {
+    auto p = c.watched.find(w);
+    if (p == c.watched.end()) return;
+    dirs = p->second;
   }
-  if (present)
-    t.maybeDirs[name] = false;  // its kind is not known here
-  else
-    t.maybeDirs.erase(name);
-  t.racy = true;
+  for (const std::string& d : dirs) {
+    View& t = Writable(c.tables.at(d));
+    if (!(present ? Insert(t, name) : Remove(t, name))) {
+      for (const std::string& gone : dirs) Drop(c, gone);
+      return;
+    }
+    if (!present || kind == EntryKind::kFile)
+      t.maybeDirs.erase(name);
+    else
+      t.maybeDirs[name] = kind == EntryKind::kDirectory;
+    if (w < 0) t.racy = true;
+  }
+  if (w >= 0) c.expected[w][name].push_back(present);
 }
 
 // Forgets a directory that this layer moved or removed.

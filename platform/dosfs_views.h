@@ -61,8 +61,12 @@ bool CachedHostName(const std::string& dir, const std::string& key, std::string&
 // or not), or from a view read now when none is cached.
 std::vector<std::string> TempNames(const std::string& dir);
 
-// This layer has added (present) or removed a name of a directory.
-void Changed(const std::string& dir, const std::string& name, bool present);
+// What this layer knows of an entry it has made.
+enum class EntryKind { kFile, kDirectory, kUnknown };
+
+// This layer has added (present) or removed a name of a directory, an entry of that
+// kind. Called at once after the call that made the change, in the same thread.
+void Changed(const std::string& dir, const std::string& name, bool present, EntryKind kind = EntryKind::kUnknown);
 
 // Forgets a directory that this layer moved or removed.
 void Invalidate(const std::string& dir);

@@ -31,6 +31,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -777,8 +778,11 @@ bool CopyMetadata(int fd, const std::string& from, const struct stat& old) {
 // Replaces target by bytes through a temporary file in the same directory (a new file is
 // made with the umask's permissions, a replacement keeps the old one's metadata), with a
 // settled stamp. written receives the new file's status, writtenAt the moment its stamp
-// was taken from. On failure the old file is untouched and no temporary file remains.
-bool ReplaceFile(const std::string& target, std::string_view bytes, struct stat& written, Nanos& writtenAt) {
+// was taken from; renamed (when given) is called once the new file is in place, before
+// the rename is flushed. On failure the old file is untouched and no temporary file
+// remains.
+bool ReplaceFile(const std::string& target, std::string_view bytes, struct stat& written, Nanos& writtenAt,
+                 const std::function<void()>& renamed = {}) {
   struct stat old;
   bool existed = stat(target.c_str(), &old) == 0;
   return tempfile::Replace(
@@ -790,7 +794,7 @@ bool ReplaceFile(const std::string& target, std::string_view bytes, struct stat&
         (void)futimens(fd, times);  // without it the new file is only young a while longer
         return true;
       },
-      true, &written);
+      true, &written, renamed);
 }
 
 // An exclusive lock on a directory for one read-edit-replace of a file in it, shared
@@ -853,10 +857,52 @@ bool FlushFile(std::unique_lock<std::mutex>& lock, const std::string& path, bool
   }
   lock.unlock();
 
-  bool ok = false, unchanged = false, fromCache = false;
+  bool ok = false, unchanged = false, fromCache = false, done = false;
   std::string bytes, out;
   struct stat st{}, written{};
   Nanos readAt = 0, writtenAt = 0;
+  // The edits written are done with, and the cache learns what the disk has now (at once
+  // after the rename, so that a read meanwhile need not read the new file again).
+  auto finish = [&] {
+    lock.lock();
+    done = true;
+    auto it = gPending.find(path);
+    Pending& q = it->second;
+    q.flushing = false;
+    if (ok) {
+      q.changes.erase(q.changes.begin(), q.changes.begin() + static_cast<std::ptrdiff_t>(q.inFlight));
+      q.inFlight = 0;
+      q.oldest = started;  // no edit left is older
+      const bool more = !q.changes.empty();
+      if (!more) gPending.erase(it);
+      auto c = gCache.find(path);
+      if (!unchanged && fromCache && c != gCache.end() && c->second.edited && c->second.stored == stored) {
+        // The cached file already is what was written with the edits made since.
+        Entry& e = c->second;
+        e.dev = written.st_dev;
+        e.ino = written.st_ino;
+        e.size = written.st_size;
+        e.mtime = written.st_mtim;
+        e.racy = Recent(written.st_mtim, writtenAt);
+        e.absent = false;
+        e.edited = more;
+        e.disk = more ? std::move(out) : std::string();
+      } else if (unchanged) {
+        Store(path, std::move(out), &st, readAt);
+      } else {
+        Store(path, std::move(out), &written, writtenAt);
+      }
+    } else {
+      q.inFlight = 0;
+      if (final) {
+        gPending.erase(it);
+        gCache.erase(path);
+      } else {
+        q.retry = Clock::now() + kBatchDelay;
+      }
+    }
+    gBatch.flushed.notify_all();
+  };
   {
     DirLock dirLock(lockTarget);
     std::string target;
@@ -876,49 +922,17 @@ bool FlushFile(std::unique_lock<std::mutex>& lock, const std::string& path, bool
       }
       if (out == bytes && readable) {
         ok = unchanged = true;
-      } else {
-        ok = ReplaceFile(target, out, written, writtenAt);
+      } else if (ReplaceFile(target, out, written, writtenAt, [&] {
+                   ok = true;
+                   finish();
+                   lock.unlock();  // the rename is flushed without the cache's lock
+                 })) {
+        ok = true;
       }
     }
   }
-
-  lock.lock();
-  it = gPending.find(path);
-  Pending& q = it->second;
-  q.flushing = false;
-  if (ok) {
-    q.changes.erase(q.changes.begin(), q.changes.begin() + static_cast<std::ptrdiff_t>(q.inFlight));
-    q.inFlight = 0;
-    q.oldest = started;  // no edit left is older
-    const bool more = !q.changes.empty();
-    if (!more) gPending.erase(it);
-    auto c = gCache.find(path);
-    if (!unchanged && fromCache && c != gCache.end() && c->second.edited && c->second.stored == stored) {
-      // The cached file already is what was written with the edits made since.
-      Entry& e = c->second;
-      e.dev = written.st_dev;
-      e.ino = written.st_ino;
-      e.size = written.st_size;
-      e.mtime = written.st_mtim;
-      e.racy = Recent(written.st_mtim, writtenAt);
-      e.absent = false;
-      e.edited = more;
-      e.disk = more ? std::move(out) : std::string();
-    } else if (unchanged) {
-      Store(path, std::move(out), &st, readAt);
-    } else {
-      Store(path, std::move(out), &written, writtenAt);
-    }
-  } else {
-    q.inFlight = 0;
-    if (final) {
-      gPending.erase(it);
-      gCache.erase(path);
-    } else {
-      q.retry = Clock::now() + kBatchDelay;
-    }
-  }
-  gBatch.flushed.notify_all();
+  if (done) lock.lock();
+  else finish();
   return ok;
 }
 
@@ -1035,7 +1049,10 @@ int GetHostProfileString(const char* section, const char* key, const char* def, 
   return GetString(section, key, def, out, size, hostFile, &known);
 }
 
-int WriteHostProfileString(const char* section, const char* key, const char* value, const std::string& hostFile) {
+// WriteHostProfileString, with what the caller knows of the file when it knows
+// something (used by a batch's writes only: a single write looks under the lock).
+static int WriteString(const char* section, const char* key, const char* value, const std::string& hostFile,
+                       const Known* known) {
   std::unique_lock<std::mutex> lock(gMutex);
   if (!section && !key && !value) {  // the platform's request to flush the cache
     bool ok = FlushFile(lock, hostFile, false);
@@ -1060,7 +1077,7 @@ int WriteHostProfileString(const char* section, const char* key, const char* val
   std::optional<DirLock> dirLock;  // a single write reads and replaces under the lock
   if (!batch) dirLock.emplace(target);
   bool missing = false;
-  Doc* d = Load(hostFile, &missing, nullptr, batch);
+  Doc* d = Load(hostFile, &missing, batch ? known : nullptr, batch);
   Doc empty;
   if (!d && !missing) return batch ? BatchFailure() : 0;  // there but unreadable: never overwrite what we cannot keep
   if (!d) d = &empty;
@@ -1104,6 +1121,16 @@ int WriteHostProfileString(const char* section, const char* key, const char* val
   }
   Store(hostFile, std::move(bytes), &written, writtenAt);
   return 1;
+}
+
+int WriteHostProfileString(const char* section, const char* key, const char* value, const std::string& hostFile) {
+  return WriteString(section, key, value, hostFile, nullptr);
+}
+
+int WriteHostProfileString(const char* section, const char* key, const char* value, const std::string& hostFile,
+                           const struct stat* st) {
+  Known known{st};
+  return WriteString(section, key, value, hostFile, &known);
 }
 
 bool ReplaceHostFile(const std::string& hostFile, std::string_view bytes) {

@@ -46,6 +46,12 @@ int GetHostProfileString(const char* section, const char* key, const char* def, 
                          const std::string& hostFile);
 int WriteHostProfileString(const char* section, const char* key, const char* value, const std::string& hostFile);
 
+// WriteHostProfileString on a file whose status the caller has just taken (nullptr when
+// it is not there). A write inside a batch takes it for the cache's check; a single
+// write looks at the file again under the directory's lock.
+int WriteHostProfileString(const char* section, const char* key, const char* value, const std::string& hostFile,
+                           const struct stat* st);
+
 // GetHostProfileString on a file whose status the caller has just taken (as
 // dosfs::ToHost passes it on): st is that status, nullptr when the file is not there.
 // The cache is checked against it instead of looking at the file once more.

@@ -40,8 +40,10 @@ int GetPrivateProfileString(const char* section, const char* key, const char* de
 
 int WritePrivateProfileString(const char* section, const char* key, const char* value, const std::string& file) {
   std::string host;
-  if (!HostFile(file, host)) return 0;
-  return WriteHostProfileString(section, key, value, host);
+  bool exists = false;
+  struct stat st;
+  if (!HostFile(file, host, exists, st)) return 0;
+  return WriteHostProfileString(section, key, value, host, exists ? &st : nullptr);
 }
 
 void SectionSnapshot::Read(const char* section, const std::string& file) {

@@ -222,7 +222,7 @@ int CreateNamed(const std::string& dir, mode_t mode, std::string& path) {
 }
 
 bool Replace(const std::string& path, std::string_view bytes, mode_t mode, const std::function<bool(int fd)>& prepare,
-             bool durable, struct stat* written) {
+             bool durable, struct stat* written, const std::function<void()>& renamed) {
   const std::string dir = DirOf(path);
   RemoveOrphans(dir);
   std::string tmp;
@@ -236,6 +236,7 @@ bool Replace(const std::string& path, std::string_view bytes, mode_t mode, const
     unlink(tmp.c_str());
     return false;
   }
+  if (renamed) renamed();
   int dfd = durable ? open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
   if (dfd >= 0) {
     fsync(dfd);  // the rename itself
