@@ -206,22 +206,21 @@ void BM_CopyOneFile1000SmallSteps(benchmark::State& state) {
 BENCHMARK(BM_CopyOneFile1000SmallSteps)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The steps of CopyOneFile inside one batch, timed apart (ms per 1 000 files), with the
-// map holding about state.range(0) entries: the overwrite test, the file copy, the
-// long-name copy (lookup and store, which now and then writes the due edits) and the
-// window refresh.
+// map holding about state.range(0) entries: the file copy (with its test for a file to
+// replace), the long-name copy (lookup and store; the writer thread writes the due
+// edits meanwhile), the window refresh, and the end of the batch.
 //
 //   build/bench/bench_copy --benchmark_filter=BatchSteps
 void BM_CopyOneFile1000SmallBatchSteps(benchmark::State& state) {
   Fixture& f = Data();
   FillMap(static_cast<int>(state.range(0)));
-  double exists = 0, copy = 0, names = 0, refresh = 0, end = 0;
+  double copy = 0, names = 0, refresh = 0, end = 0;
   for (auto _ : state) {
     {
       fileops::FileBatch batch;
       for (const auto& n : f.smallNames) {
         const std::string target = "C:\\DEST\\" + n;
-        exists += Seconds([&] { names::FileExists(target); });
-        copy += Seconds([&] { Must(dosfs::CopyFile("C:\\SMALL\\" + n, target), "dosfs::CopyFile"); });
+        copy += Seconds([&] { Must(dosfs::CopyFileIfNew("C:\\SMALL\\" + n, target), "dosfs::CopyFileIfNew"); });
         names += Seconds([&] { names::CopyLongName("C:\\SMALL", n, "C:\\DEST", n); });
         refresh += Seconds([] { app::RefreshAllWindows(); });
       }
@@ -231,7 +230,6 @@ void BM_CopyOneFile1000SmallBatchSteps(benchmark::State& state) {
   }
   FillMap(0);
   const double per = 1000 / static_cast<double>(state.iterations());
-  state.counters["exists_ms"] = exists * per;
   state.counters["copy_ms"] = copy * per;
   state.counters["names_ms"] = names * per;
   state.counters["refresh_ms"] = refresh * per;

@@ -7,23 +7,28 @@
 #include "platform/cp932.h"
 #include "platform/dosfs.h"
 #include "platform/dospath.h"
+#include "platform/vberror.h"
 #include "platform/winapi.h"
 
 namespace fileops {
 namespace {
 
-// True when the target does not exist or the user agrees to replace it.
-bool MayWrite(const std::string& target, const char* question) {
-  if (names::FileExists(target) != 0) return true;
-  return winapi::MsgBox(question, winapi::MB_YESNO | winapi::MB_ICONEXCLAMATION, kTitle) == winapi::IDYES;
+// Copies onto a target that is not there yet, or asks whether the file there may be
+// replaced and replaces it then: 0, an error number, or -1 when the user says no. The
+// question comes before the source is looked at, as it came when the target's existence
+// was checked first.
+int CopyAsking(const std::string& source, const std::string& target, bool durable, const char* question) {
+  int err = dosfs::CopyFileIfNew(source, target, durable);
+  if (err != vberror::kFileExists) return err;
+  if (winapi::MsgBox(question, winapi::MB_YESNO | winapi::MB_ICONEXCLAMATION, kTitle) != winapi::IDYES) return -1;
+  return dosfs::CopyFile(source, target, durable);
 }
 
 }  // namespace
 
 void CopyOneFile(const std::string& source, const std::string& target) {
-  if (!MayWrite(target, kAskOverwriteCopy)) return;
-  if (int err = dosfs::CopyFile(source, target)) {
-    ReportFileError(err);
+  if (int err = CopyAsking(source, target, false, kAskOverwriteCopy)) {
+    if (err > 0) ReportFileError(err);
     return;
   }
   std::string sourceName, targetName;
@@ -34,10 +39,9 @@ void CopyOneFile(const std::string& source, const std::string& target) {
 }
 
 void MoveOneFile(const std::string& source, const std::string& target) {
-  if (!MayWrite(target, kAskOverwriteMove)) return;
   // The source goes only once its copy is on the disk, so that no crash can lose both.
-  if (int err = dosfs::CopyFile(source, target, true)) {
-    ReportFileError(err);
+  if (int err = CopyAsking(source, target, true, kAskOverwriteMove)) {
+    if (err > 0) ReportFileError(err);
     return;
   }
   if (int err = dosfs::DeleteFile(source)) {

@@ -259,13 +259,17 @@ bool DirectoryExists(std::string_view dosPath) {
   return Resolve(dosPath, r) == 0 && IsDir(r);
 }
 
-int CopyFile(std::string_view from, std::string_view to, bool durable) {
+namespace {
+
+int Copy(std::string_view from, std::string_view to, bool durable, bool replace) {
+  Resolved t;
+  const int targetError = Resolve(to, t);
+  if (!replace && targetError == 0 && t.exists && !S_ISDIR(t.st.st_mode)) return vberror::kFileExists;
   Resolved s;
   if (int e = Resolve(from, s)) return e;
   if (!s.exists) return vberror::kFileNotFound;
   if (S_ISDIR(s.st.st_mode)) return vberror::kPathFileAccess;
-  Resolved t;
-  if (int e = Resolve(to, t)) return e;
+  if (targetError) return targetError;
   if (IsRoot(t)) return vberror::kPathFileAccess;
   if (t.exists) {
     if (S_ISDIR(t.st.st_mode)) return vberror::kPathFileAccess;
@@ -313,6 +317,14 @@ int CopyFile(std::string_view from, std::string_view to, bool durable) {
   // when the entry may not be on the disk.
   if (durable && !SyncDirectory(t.dir)) return vberror::kDeviceIO;
   return 0;
+}
+
+}  // namespace
+
+int CopyFile(std::string_view from, std::string_view to, bool durable) { return Copy(from, to, durable, true); }
+
+int CopyFileIfNew(std::string_view from, std::string_view to, bool durable) {
+  return Copy(from, to, durable, false);
 }
 
 int DeleteFile(std::string_view path) {

@@ -106,6 +106,9 @@ bool DirectoryExists(std::string_view dosPath);
 // directory entry are on the disk before it returns (a move deletes its source only then;
 // a flush of the directory that fails gives 57 with the copy in place).
 [[nodiscard]] int CopyFile(std::string_view from, std::string_view to, bool durable = false);
+// CopyFile, except where the target is a file already: then 58 before the source is
+// looked at, and nothing changes (the caller asks, then replaces it with CopyFile).
+[[nodiscard]] int CopyFileIfNew(std::string_view from, std::string_view to, bool durable = false);
 [[nodiscard]] int DeleteFile(std::string_view path);
 [[nodiscard]] int RenameFile(std::string_view from, std::string_view to);  // within one drive
 [[nodiscard]] int MakeDirectory(std::string_view path);

@@ -539,6 +539,12 @@ Doc* Load(const std::string& path, bool* missing = nullptr, const Known* known =
   }
   if (known) st = *known->st;
   auto it = gCache.find(path);
+  // A status taken before the caller came to the lock may be older than the cache (the
+  // batch's writer replaced the file meanwhile): the file is looked at once more.
+  if (known && it != gCache.end() && !SameStamp(st, it->second) && stat(path.c_str(), &st) != 0) {
+    gCache.erase(it);
+    return Load(path, missing, nullptr, trustStamp);
+  }
   if (it != gCache.end() && SameStamp(st, it->second)) {
     Entry& e = it->second;
     if (!e.racy || trustStamp) return &e.doc;
@@ -778,11 +784,11 @@ bool CopyMetadata(int fd, const std::string& from, const struct stat& old) {
 // Replaces target by bytes through a temporary file in the same directory (a new file is
 // made with the umask's permissions, a replacement keeps the old one's metadata), with a
 // settled stamp. written receives the new file's status, writtenAt the moment its stamp
-// was taken from; renamed (when given) is called once the new file is in place, before
-// the rename is flushed. On failure the old file is untouched and no temporary file
-// remains.
+// was taken from; renaming (when given) is called right before and right after the
+// rename (see tempfile::Replace). On failure the old file is untouched and no temporary
+// file remains.
 bool ReplaceFile(const std::string& target, std::string_view bytes, struct stat& written, Nanos& writtenAt,
-                 const std::function<void()>& renamed = {}) {
+                 const std::function<void(tempfile::Rename)>& renaming = {}) {
   struct stat old;
   bool existed = stat(target.c_str(), &old) == 0;
   return tempfile::Replace(
@@ -794,7 +800,7 @@ bool ReplaceFile(const std::string& target, std::string_view bytes, struct stat&
         (void)futimens(fd, times);  // without it the new file is only young a while longer
         return true;
       },
-      true, &written, renamed);
+      true, &written, renaming);
 }
 
 // An exclusive lock on a directory for one read-edit-replace of a file in it, shared
@@ -861,10 +867,10 @@ bool FlushFile(std::unique_lock<std::mutex>& lock, const std::string& path, bool
   std::string bytes, out;
   struct stat st{}, written{};
   Nanos readAt = 0, writtenAt = 0;
-  // The edits written are done with, and the cache learns what the disk has now (at once
-  // after the rename, so that a read meanwhile need not read the new file again).
+  // The edits written are done with, and the cache learns what the disk has now, in one
+  // step with the rename (so that no read meanwhile has to read the new file again).
+  // Called with the cache's lock held.
   auto finish = [&] {
-    lock.lock();
     done = true;
     auto it = gPending.find(path);
     Pending& q = it->second;
@@ -922,17 +928,23 @@ bool FlushFile(std::unique_lock<std::mutex>& lock, const std::string& path, bool
       }
       if (out == bytes && readable) {
         ok = unchanged = true;
-      } else if (ReplaceFile(target, out, written, writtenAt, [&] {
-                   ok = true;
-                   finish();
-                   lock.unlock();  // the rename is flushed without the cache's lock
-                 })) {
-        ok = true;
+      } else {
+        ok = ReplaceFile(target, out, written, writtenAt, [&](tempfile::Rename step) {
+          if (step == tempfile::Rename::kBefore) {
+            lock.lock();
+            return;
+          }
+          if (step == tempfile::Rename::kDone) {
+            ok = true;
+            finish();
+          }
+          lock.unlock();  // the rename is flushed without the cache's lock
+        });
       }
     }
   }
-  if (done) lock.lock();
-  else finish();
+  lock.lock();
+  if (!done) finish();
   return ok;
 }
 

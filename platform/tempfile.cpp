@@ -222,7 +222,7 @@ int CreateNamed(const std::string& dir, mode_t mode, std::string& path) {
 }
 
 bool Replace(const std::string& path, std::string_view bytes, mode_t mode, const std::function<bool(int fd)>& prepare,
-             bool durable, struct stat* written, const std::function<void()>& renamed) {
+             bool durable, struct stat* written, const std::function<void(Rename)>& renaming) {
   const std::string dir = DirOf(path);
   RemoveOrphans(dir);
   std::string tmp;
@@ -231,12 +231,15 @@ bool Replace(const std::string& path, std::string_view bytes, mode_t mode, const
   bool ok = WriteAll(fd, bytes) && (!prepare || prepare(fd)) && (!durable || fsync(fd) == 0) &&
             (!written || fstat(fd, written) == 0);
   if (close(fd) != 0) ok = false;
-  if (ok && rename(tmp.c_str(), path.c_str()) != 0) ok = false;
+  if (ok) {
+    if (renaming) renaming(Rename::kBefore);
+    ok = rename(tmp.c_str(), path.c_str()) == 0;
+    if (renaming) renaming(ok ? Rename::kDone : Rename::kFailed);
+  }
   if (!ok) {
     unlink(tmp.c_str());
     return false;
   }
-  if (renamed) renamed();
   int dfd = durable ? open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
   if (dfd >= 0) {
     fsync(dfd);  // the rename itself

@@ -65,11 +65,12 @@ int CreateNamed(const std::string& dir, mode_t mode, std::string& path);
 // mode (the umask applies); prepare, when given, then sets what else it must have (owner,
 // mode, attributes) and fails the replace by returning false. durable: the file and the
 // rename reach the disk before the call returns. written, when given, receives the new
-// file's status; renamed, when given, is called as soon as the new file has taken the
-// old one's place (before the rename is flushed). On failure the old file is untouched
-// and no temporary file remains.
+// file's status; renaming, when given, is called right before the complete new file
+// takes the old one's place and right after (before the rename is flushed), telling
+// whether it did. On failure the old file is untouched and no temporary file remains.
+enum class Rename { kBefore, kDone, kFailed };
 bool Replace(const std::string& path, std::string_view bytes, mode_t mode, const std::function<bool(int fd)>& prepare,
-             bool durable, struct stat* written = nullptr, const std::function<void()>& renamed = {});
+             bool durable, struct stat* written = nullptr, const std::function<void(Rename)>& renaming = {});
 
 // Whether unnamed files are used where the file system has them (the default); off,
 // every temporary file is named (tests of the named form on any file system).

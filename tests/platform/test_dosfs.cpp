@@ -458,6 +458,28 @@ TEST_F(DosFs, CopyReplacesTheTargetAndKeepsTheDate) {
   EXPECT_EQ(Content("A:\\SRC.TXT"), "new contents");
 }
 
+TEST_F(DosFs, CopyIfNewRefusesAnExistingFileBeforeLookingAtTheSource) {
+  tm.WriteFile("C:\\A\\SRC.TXT", "new");
+  std::string old = tm.WriteFile("C:\\B\\report.txt", "old");
+  tm.MakeDir("C:\\B\\SUB");
+  struct {
+    const char* from;
+    const char* to;
+    int want;
+  } cases[] = {
+      {"C:\\A\\SRC.TXT", "C:\\B\\REPORT.TXT", 58},   // any spelling of the file there
+      {"C:\\A\\NONE.TXT", "C:\\B\\REPORT.TXT", 58},  // the question comes before the source
+      {"C:\\A\\SRC.TXT", "C:\\B\\SUB", 75},          // a directory is no file to replace
+      {"C:\\A\\NONE.TXT", "C:\\Q\\NEW.TXT", 53},     // errors in CopyFile's order: the source first
+      {"C:\\A\\SRC.TXT", "C:\\Q\\NEW.TXT", 76},
+      {"C:\\A\\SRC.TXT", "C:\\B\\NEW.TXT", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(dosfs::CopyFileIfNew(c.from, c.to), c.want) << c.from << " -> " << c.to;
+  EXPECT_EQ(TestMachine::ReadHostFile(old), "old");
+  EXPECT_EQ(Content("C:\\B\\NEW.TXT"), "new");
+  EXPECT_EQ(HostNames(tm.DriveHost('C') + "/B"), (std::set<std::string>{"report.txt", "SUB", "NEW.TXT"}));
+}
+
 TEST_F(DosFs, CopyOntoItselfUnderAnySpellingLeavesTheFile) {
   std::string host = tm.WriteFile("C:\\W\\a long name.txt", "precious");
   tm.WriteFile("C:\\W\\SAME.TXT", "same");
