@@ -189,14 +189,16 @@ int OpenUnnamed(const std::string& dir, mode_t mode) {
 bool Unsupported(int err) { return err == EOPNOTSUPP || err == EISDIR || err == EINVAL || err == ENOSYS; }
 
 bool Link(int fd, const std::string& path) {
+  // The descriptor itself is linked where the kernel lets this process do it (the right
+  // to search any directory, or, on newer kernels, having opened the file itself):
+  // that costs no look-up of a path to it. Elsewhere it is refused as if the file were
+  // not there, and the file is linked through its path in /proc.
+  if (linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return true;
+  if (errno != ENOENT && errno != EPERM) return false;
   char self[40];
   std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
   if (linkat(AT_FDCWD, self, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
-  if (errno != ENOENT) return false;
-  // Without /proc the descriptor itself is linked (which wants the right to search any
-  // directory).
-  if (linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return true;
-  if (errno == ENOENT) errno = EOPNOTSUPP;  // ENOENT would say that the directory is gone
+  if (errno == ENOENT && access("/proc/self/fd", X_OK) != 0) errno = EOPNOTSUPP;  // no way to link it here
   return false;
 }
 

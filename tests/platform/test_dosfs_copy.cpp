@@ -11,6 +11,8 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <grp.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -287,6 +289,46 @@ TEST(TempFile, AnOrphanIsATemporaryFileWhoseProcessIsGone) {
   for (const auto& n : listed) EXPECT_FALSE(tempfile::IsTempName(n)) << n;
   kill(alive, SIGKILL);
   waitpid(alive, nullptr, 0);
+}
+
+TEST(TempFile, AnUnnamedFileIsLinkedByItsOwnerAndByAProcessThatDidNotOpenIt) {
+  // The descriptor is linked directly where the kernel allows it (here: the process that
+  // opened the file); one opened under other credentials (as on kernels that let only
+  // a privileged process link a descriptor) is linked through /proc.
+  TestMachine tm;
+  const std::string dir = tm.MakeDir("C:\\W");
+  ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
+  for (std::filesystem::path p = std::filesystem::path(dir).parent_path(); p != p.root_path(); p = p.parent_path()) {
+    struct stat st;
+    if (stat(p.c_str(), &st) == 0) chmod(p.c_str(), (st.st_mode & 07777) | S_IXOTH);  // nobody may pass
+  }
+  struct {
+    const char* what;
+    bool dropFirst;  // open as nobody (the opener), or open as root and link as nobody
+  } cases[] = {{"linked by its opener", true}, {"linked under other credentials", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string target = dir + "/" + (c.dropFirst ? "OWN.TXT" : "OTHER.TXT");
+    ASSERT_EQ(InChild([&] {
+                auto drop = [] {
+                  if (getuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+                    _exit(100);
+                };
+                umask(0);
+                if (c.dropFirst) drop();
+                // Readable and writable by all, so that nobody may link root's file.
+                int fd = tempfile::OpenUnnamed(dir, 0666);
+                if (fd < 0) _exit(101);
+                if (write(fd, "data", 4) != 4) _exit(102);
+                if (!c.dropFirst) {
+                  drop();
+                  prctl(PR_SET_DUMPABLE, 1);  // a process that gave up root keeps its /proc entries
+                }
+                _exit(tempfile::Link(fd, target) ? 0 : 103);
+              }),
+              0);
+    EXPECT_EQ(TestMachine::ReadHostFile(target), "data");
+  }
 }
 
 TEST(TempFile, AProfileWriteKilledLeavesAnOrphanThatTheNextWriteRemoves) {
