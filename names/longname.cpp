@@ -1,5 +1,7 @@
 #include "names/longname.h"
 
+#include <optional>
+
 #include "platform/cp932.h"
 #include "platform/dosfs.h"
 #include "platform/dospath.h"
@@ -80,8 +82,12 @@ void EnsureTrailingBackslash(std::string& path) { path = dospath::WithBackslash(
 
 int FileExists(const std::string& dosPath) { return dosfs::OpenFile(dosPath, dosfs::OF_EXIST) > 0 ? 0 : 1; }
 
-int ReadProfileEntry(const std::string& section, const std::string& key, std::string& value) {
-  profile::GetPrivateProfileString(section.c_str(), key.c_str(), "*", value, kReadLimit, Current());
+namespace {
+
+// ReadProfileEntry and WriteProfileEntry on a file resolved already.
+int ReadEntry(const profile::ResolvedFile& file, const std::string& section, const std::string& key,
+              std::string& value) {
+  file.Get(section.c_str(), key.c_str(), "*", value, kReadLimit);
   if (value == "*") {
     value.clear();
     return 1;
@@ -89,9 +95,20 @@ int ReadProfileEntry(const std::string& section, const std::string& key, std::st
   return 0;
 }
 
-void WriteProfileEntry(const std::string& section, const std::string& key, const std::string& value) {
+void WriteEntry(const profile::ResolvedFile& file, const std::string& section, const std::string& key,
+                const std::string& value) {
   const char* text = value == "*" ? nullptr : value.c_str();
-  if (profile::WritePrivateProfileString(section.c_str(), key.c_str(), text, Current()) == 0) ReportWriteFailure();
+  if (file.Write(section.c_str(), key.c_str(), text) == 0) ReportWriteFailure();
+}
+
+}  // namespace
+
+int ReadProfileEntry(const std::string& section, const std::string& key, std::string& value) {
+  return ReadEntry(profile::ResolvedFile(Current()), section, key, value);
+}
+
+void WriteProfileEntry(const std::string& section, const std::string& key, const std::string& value) {
+  WriteEntry(profile::ResolvedFile(Current()), section, key, value);
 }
 
 void ReportWriteFailure() {
@@ -129,13 +146,13 @@ void CopyLongName(const std::string& sourceDirectory, const std::string& sourceN
   const bool sameDrive = OnDrive(from) && OnDrive(to) && cp932::EqualNoCaseUtf8(from.substr(0, 1), to.substr(0, 1));
   const MapLocation source = MapOf(from, fromMap);
   const MapLocation target = MapOf(to, sameDrive ? fromMap : HasDriveMap(to));
-  std::string value, displayName;
-  {
-    MapRedirect redirect(source.file);
-    displayName = ReadProfileEntry(source.section, sourceName, value) == 0 ? value : sourceName;
-  }
-  MapRedirect redirect(target.file);
-  WriteProfileEntry(target.section, targetName, displayName);
+  // One map for both (the usual case) is resolved once.
+  const profile::ResolvedFile sourceMap(source.file);
+  std::optional<profile::ResolvedFile> otherMap;
+  if (target.file != source.file) otherMap.emplace(target.file);
+  std::string value;
+  const std::string displayName = ReadEntry(sourceMap, source.section, sourceName, value) == 0 ? value : sourceName;
+  WriteEntry(otherMap ? *otherMap : sourceMap, target.section, targetName, displayName);
 }
 
 void RemoveLongName(const std::string& directory, const std::string& realName) {

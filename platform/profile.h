@@ -12,11 +12,12 @@
 // inside one more pair of double quotes; every other value is written as it is.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
-struct stat;
 
 namespace profile {
 
@@ -63,6 +64,24 @@ int GetHostProfileString(const char* section, const char* key, const char* def, 
 // extended attributes, under the same directory lock. false (old file untouched, no
 // temporary file left) on failure or when the calling user may not write it.
 bool ReplaceHostFile(const std::string& hostFile, std::string_view bytes);
+
+// A profile file addressed by DOS path (as GetPrivateProfileString names it), resolved
+// once for reads and writes made one right after another (a long name read and stored
+// in one step). Each call is GetPrivateProfileString or WritePrivateProfileString on
+// the file the resolution found; a file that could not be resolved reads as empty and
+// refuses writes.
+class ResolvedFile {
+ public:
+  explicit ResolvedFile(const std::string& file);
+  int Get(const char* section, const char* key, const char* def, std::string& out, int size) const;
+  int Write(const char* section, const char* key, const char* value) const;
+
+ private:
+  bool resolved_ = false;
+  bool exists_ = false;
+  std::string host_;
+  struct stat st_{};  // the status the resolution took, when the file exists
+};
 
 // One section of a profile file as it is at one moment, for a caller that looks up many
 // keys at once (the long names of a listing): the file is resolved and checked once,

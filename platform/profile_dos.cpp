@@ -20,30 +20,27 @@ bool HostFile(const std::string& file, std::string& host, bool& exists, struct s
   return dosfs::ToHost(dos, host, exists, st) == 0;
 }
 
-bool HostFile(const std::string& file, std::string& host) {
-  bool exists = false;
-  struct stat st;
-  return HostFile(file, host, exists, st);
-}
-
 }  // namespace
 
+// The resolution has just looked at the file: the cache is checked against that look.
 int GetPrivateProfileString(const char* section, const char* key, const char* def, std::string& out, int size,
                             const std::string& file) {
-  // The resolution has just looked at the file: the cache is checked against that look.
-  std::string host;
-  bool exists = false;
-  struct stat st;
-  if (!HostFile(file, host, exists, st)) host.clear();  // no file: the default
-  return GetHostProfileString(section, key, def, out, size, host, exists ? &st : nullptr);
+  return ResolvedFile(file).Get(section, key, def, out, size);
 }
 
 int WritePrivateProfileString(const char* section, const char* key, const char* value, const std::string& file) {
-  std::string host;
-  bool exists = false;
-  struct stat st;
-  if (!HostFile(file, host, exists, st)) return 0;
-  return WriteHostProfileString(section, key, value, host, exists ? &st : nullptr);
+  return ResolvedFile(file).Write(section, key, value);
+}
+
+ResolvedFile::ResolvedFile(const std::string& file) { resolved_ = HostFile(file, host_, exists_, st_); }
+
+int ResolvedFile::Get(const char* section, const char* key, const char* def, std::string& out, int size) const {
+  return GetHostProfileString(section, key, def, out, size, resolved_ ? host_ : std::string(), exists_ ? &st_ : nullptr);
+}
+
+int ResolvedFile::Write(const char* section, const char* key, const char* value) const {
+  if (!resolved_) return 0;
+  return WriteHostProfileString(section, key, value, host_, exists_ ? &st_ : nullptr);
 }
 
 void SectionSnapshot::Read(const char* section, const std::string& file) {
