@@ -309,7 +309,6 @@ struct Entry {
   bool racy = false;    // stamp too young to prove the bytes unchanged
   bool absent = false;  // the file is not there (only while edits for it are pending)
   bool edited = false;  // doc holds pending edits; disk holds the file's own bytes
-  unsigned stored = 0;  // counts the times the entry was filled from the disk
   std::string disk;
   Doc doc;
 };
@@ -488,7 +487,6 @@ Entry& Slot(const std::string& key) {
 Doc& Store(const std::string& key, std::string bytes, const struct stat* st, Nanos readAt) {
   Entry& e = Slot(key);
   e.absent = st == nullptr;
-  ++e.stored;
   if (st) {
     e.dev = st->st_dev;
     e.ino = st->st_ino;
@@ -843,27 +841,9 @@ bool FlushFile(std::unique_lock<std::mutex>& lock, const std::string& path, bool
   const Clock::time_point started = Clock::now();
   const std::string lockTarget = p.target;
   const std::vector<Change> changes = p.changes;
-  // The cached file is the bytes it was made from with every pending edit: where the
-  // disk still has those bytes, they are what to write.
-  Entry known;
-  bool haveCached = false;
-  unsigned stored = 0;
-  std::string cachedBytes;
-  if (auto c = gCache.find(path); c != gCache.end() && c->second.edited) {
-    const Entry& e = c->second;
-    known.dev = e.dev;
-    known.ino = e.ino;
-    known.size = e.size;
-    known.mtime = e.mtime;
-    known.absent = e.absent;
-    known.disk = e.disk;
-    cachedBytes = Materialize(e.doc);
-    stored = e.stored;
-    haveCached = true;
-  }
   lock.unlock();
 
-  bool ok = false, unchanged = false, fromCache = false, done = false;
+  bool ok = false, unchanged = false, readable = false, done = false;
   std::string bytes, out;
   struct stat st{}, written{};
   Nanos readAt = 0, writtenAt = 0;
@@ -881,15 +861,19 @@ bool FlushFile(std::unique_lock<std::mutex>& lock, const std::string& path, bool
       q.oldest = started;  // no edit left is older
       const bool more = !q.changes.empty();
       if (!more) gPending.erase(it);
+      // The cached file is the bytes it was made from with every pending edit: where
+      // those are the bytes the edits were replayed onto, it already is what the disk
+      // has now with the edits made since, and only learns the new file's status.
       auto c = gCache.find(path);
-      if (!unchanged && fromCache && c != gCache.end() && c->second.edited && c->second.stored == stored) {
-        // The cached file already is what was written with the edits made since.
+      if (c != gCache.end() && c->second.edited && (readable ? SameStamp(st, c->second) : c->second.absent) &&
+          c->second.disk == bytes) {
         Entry& e = c->second;
-        e.dev = written.st_dev;
-        e.ino = written.st_ino;
-        e.size = written.st_size;
-        e.mtime = written.st_mtim;
-        e.racy = Recent(written.st_mtim, writtenAt);
+        const struct stat& now = unchanged ? st : written;
+        e.dev = now.st_dev;
+        e.ino = now.st_ino;
+        e.size = now.st_size;
+        e.mtime = now.st_mtim;
+        e.racy = Recent(now.st_mtim, unchanged ? readAt : writtenAt);
         e.absent = false;
         e.edited = more;
         e.disk = more ? std::move(out) : std::string();
@@ -912,20 +896,15 @@ bool FlushFile(std::unique_lock<std::mutex>& lock, const std::string& path, bool
   {
     DirLock dirLock(lockTarget);
     std::string target;
-    bool readable = ReadAll(path, bytes, st, &readAt);
+    readable = ReadAll(path, bytes, st, &readAt);
     bool missing = !readable && errno == ENOENT && access(path.c_str(), F_OK) != 0;
     if (WritableTarget(path, target) && (readable || missing)) {  // never overwrite what we cannot keep
       if (missing) bytes.clear();
-      if (haveCached && known.disk == bytes && (readable ? SameStamp(st, known) : known.absent)) {
-        out = std::move(cachedBytes);
-        fromCache = true;
-      } else {
-        Doc d;
-        d.bytes = bytes;
-        Parse(d);
-        Replay(d, changes);
-        out = Materialize(d);
-      }
+      Doc d;
+      d.bytes = bytes;
+      Parse(d);
+      Replay(d, changes);
+      out = Materialize(d);
       if (out == bytes && readable) {
         ok = unchanged = true;
       } else {
