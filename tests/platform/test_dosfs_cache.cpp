@@ -185,6 +185,29 @@ TEST_P(DosFsCache, ChangesByAnotherProgramAreSeenAtOnce) {
          fs::remove(c + "/T/other.txt");
        },
        {{"C:\\T\\COPY.TXT", ""}, {"C:\\T\\OTHER.TXT", ""}}},
+      // This layer's own changes are known to it before their reports come; another
+      // program's change of the same name right after must still be seen.
+      {"copied, then removed by another program before any look",
+       [&] {
+         EXPECT_EQ(dosfs::CopyFile("C:\\T\\B.TXT", "C:\\T\\GONE.TXT"), 0);
+         fs::remove(c + "/T/GONE.TXT");
+       },
+       {{"C:\\T\\GONE.TXT", ""}}},
+      {"deleted, then written again by another program before any look",
+       [&] {
+         EXPECT_EQ(dosfs::CopyFile("C:\\T\\B.TXT", "C:\\T\\AGAIN.TXT"), 0);
+         EXPECT_EQ(dosfs::DeleteFile("C:\\T\\AGAIN.TXT"), 0);
+         TestMachine::WriteHostFile(c + "/T/AGAIN.TXT");
+       },
+       {{"C:\\T\\AGAIN.TXT", "T/AGAIN.TXT"}}},
+      {"copied over by another program's directory of that name",
+       [&] {
+         EXPECT_EQ(dosfs::CopyFile("C:\\T\\B.TXT", "C:\\T\\DIR.TXT"), 0);
+         fs::remove(c + "/T/DIR.TXT");
+         fs::create_directory(c + "/T/DIR.TXT");
+         TestMachine::WriteHostFile(c + "/T/DIR.TXT/in.txt");
+       },
+       {{"C:\\T\\DIR.TXT\\IN.TXT", "T/DIR.TXT/in.txt"}}},
       {"directory replaced by another",
        [&] {
          fs::rename(c + "/T", c + "/T.OLD");
