@@ -10,10 +10,25 @@
 #include <memory>
 #include <unistd.h>
 
+#include <QDialog>
+#include <gtest/gtest.h>
+
 #include "ui/look.h"
 
 namespace testui {
 namespace {
+
+// Closes every modal window still open, so that the event loops that show them return
+// (a test whose modal action failed an assertion must end, not wait for its time-out).
+void CloseModals() {
+  for (int i = 0; i < 32; ++i) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return;
+    if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+    else modal->close();
+    if (QApplication::activeModalWidget() == modal) modal->hide();
+  }
+}
 
 std::string MakeTemp() {
   std::string pattern = (std::filesystem::temp_directory_path() / "folvane-ui-XXXXXX").string();
@@ -67,7 +82,9 @@ void WhenModal(std::function<void(QWidget*)> action, int timeoutMs) {
     if (modal && modal->isVisible()) {
       timer->stop();
       timer->deleteLater();
+      const bool failedBefore = ::testing::Test::HasFatalFailure();
       action(modal);
+      if (!failedBefore && ::testing::Test::HasFatalFailure()) CloseModals();
     } else if (--*left <= 0) {
       timer->stop();
       timer->deleteLater();

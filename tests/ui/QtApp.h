@@ -17,7 +17,9 @@ void EnsureApp();
 
 // Runs `action` with the modal widget as soon as one is shown and active (polling from a
 // timer in the event loop that shows it). Gives up after `timeoutMs` without a modal
-// widget; one that is shown but never activated gets the action after `timeoutMs`.
+// widget; one that is shown but never activated gets the action after `timeoutMs`. An
+// action that fails an assertion has every modal window closed after it, so that the
+// test goes on to its end.
 void WhenModal(std::function<void(QWidget*)> action, int timeoutMs = 5000);
 
 // The widget with the keyboard focus inside `window`, waiting up to `timeoutMs` for the
