@@ -7,11 +7,13 @@
 // call against the file's device, inode, size and modification time (nanoseconds);
 // a file whose time stamp is younger than the clock's resolution could be rewritten
 // without a visible change of the stamp, so until it has aged its bytes are compared
-// as well.
+// as well. A file this program writes whole gets a stamp that has aged already, so
+// that whoever changes it next gives it another one.
 //
 // Inside a write batch a write changes the cached file at once and is recorded as an
 // edit; the recorded edits are replayed onto the file as it is on disk then, at the
-// end of the batch and whenever the oldest of them is 250 ms old or 256 are pending.
+// end of the batch and, by the batch's writer thread, whenever the oldest of them is
+// 250 ms old or 256 are pending.
 // Every replace (batched or single) reads, edits and renames under an exclusive lock
 // on the file's directory, so two processes writing one file lose no update.
 #include "platform/profile.h"
