@@ -152,9 +152,11 @@ BENCHMARK(BM_CopyOneFile1000SmallAgainstCp)->Unit(benchmark::kMillisecond)->UseM
 
 // The same 1 000 small files through CopyOneFile inside one batch (as the copy dialog
 // and the drops run them), against `cp` in the same run, with the map holding about
-// state.range(0) entries before the copy (the sources' long names and others).
+// state.range(0) entries before the copy (the sources' long names and others). Twenty
+// rounds each: a disk shared with other machines gives single rounds that differ by a
+// third.
 //
-//   build/bench/bench_copy --benchmark_filter=Batch
+//   build/bench/bench_copy --benchmark_filter=BatchAgainstCp
 void FillMap(int entries) {
   profile::WritePrivateProfileString("C:\\FILL", nullptr, nullptr, kSettings);
   profile::WriteBatch batch;
