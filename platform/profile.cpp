@@ -163,14 +163,12 @@ void Classify(std::string_view all, Line& ln) {
   }
 }
 
-// Indexes d.bytes anew (in the memory of the previous index).
-void Parse(Doc& d) {
-  d.edits = Overlay{};
-  d.lines.clear();
-  d.sections.clear();
-  d.sectionIndex.clear();
+// Indexes the lines of d.bytes from byte pos on (the start of a line), after the lines
+// indexed already.
+void IndexFrom(Doc& d, size_t pos) {
+  const size_t first = d.lines.size();
   const std::string_view all(d.bytes);
-  for (size_t pos = 0; pos < all.size();) {
+  for (; pos < all.size();) {
     Line ln;
     ln.start = pos;
     size_t nl = all.find('\n', pos);
@@ -184,7 +182,8 @@ void Parse(Doc& d) {
     d.lines.push_back(ln);
     pos = ln.end;
   }
-  for (size_t i = 0; i < d.lines.size(); ++i) {
+  if (!d.sections.empty()) d.sections.back().end = d.lines.size();
+  for (size_t i = first; i < d.lines.size(); ++i) {
     const Line& ln = d.lines[i];
     if (ln.kind == Line::kSection) {
       if (!d.sections.empty()) d.sections.back().end = i;
@@ -197,6 +196,15 @@ void Parse(Doc& d) {
       d.sections.back().keys.push_back(i);
     }
   }
+}
+
+// Indexes d.bytes anew (in the memory of the previous index).
+void Parse(Doc& d) {
+  d.edits = Overlay{};
+  d.lines.clear();
+  d.sections.clear();
+  d.sectionIndex.clear();
+  IndexFrom(d, 0);
 }
 
 Section* FindSection(Doc& d, std::string_view name) {
@@ -416,11 +424,40 @@ bool EditBytes(Doc& d, const Change& c) {
   return true;
 }
 
+// Applies a new section with its first key as Edit writes it, at the end of the file,
+// without indexing the file anew: the lines before it keep their places, so the edits
+// kept aside hold as they are. Where those edits change the last line (which decides
+// the line breaks before the section), the bytes are rewritten instead.
+bool AppendSection(Doc& d, const Change& c) {
+  if (!d.lines.empty()) {
+    const size_t last = d.lines.size() - 1;
+    bool lastChanged = Removed(d, last);
+    for (const auto& [section, g] : d.edits.groups) lastChanged = lastChanged || (g.anchor == last && !g.keys.empty());
+    if (lastChanged) return EditBytes(d, c);
+  }
+  size_t from = d.bytes.size();
+  std::string text;
+  if (!d.lines.empty()) {
+    Line& last = d.lines.back();
+    if (!last.HasBreak()) {  // the last line gets its break
+      text += "\r\n";
+      last.end += 2;
+      from += 2;
+    }
+    if (last.kind != Line::kBlank) text += "\r\n";
+  }
+  text += "[" + c.section + "]\r\n" + c.key + "=" + c.value + "\r\n";
+  d.bytes += text;
+  IndexFrom(d, from);
+  return true;
+}
+
 // Applies one edit of a batch, kept aside where it is a change of a key in a section
-// that is there; otherwise by rewriting the bytes. The result is the one Edit gives.
-// False when it changes nothing.
+// that is there or a new section at the end; otherwise by rewriting the bytes. The
+// result is the one Edit gives. False when it changes nothing.
 bool Apply(Doc& d, const Change& c) {
   Section* s = c.hasKey ? FindSection(d, c.section) : nullptr;
+  if (!s && c.hasKey && c.hasValue) return AppendSection(d, c);
   if (!s) return c.hasKey && !c.hasValue ? false : EditBytes(d, c);
   FindKey(d, *s, c.key);
   const Line* k = FindKey(d, *s, c.key);  // the second lookup builds the index (and the repeated names)
@@ -832,8 +869,10 @@ class DirLock {
 // next write of the file. One thread writes a file at a time: another waits for it. On
 // success the edits written are done with; on failure the file is left as it was and
 // they stay pending (final: every edit of the file is dropped, and the cache forgets
-// it).
-bool FlushFile(std::unique_lock<std::mutex>& lock, const std::string& path, bool final) {
+// it). fromCache: where the disk still has the bytes the cached file was made from, the
+// cached file is written as it is, made while the lock is held (for the end of a batch,
+// which nobody waits for; the writer thread replays the edits instead).
+bool FlushFile(std::unique_lock<std::mutex>& lock, const std::string& path, bool final, bool fromCache = false) {
   auto it = gPending.find(path);
   for (; it != gPending.end() && it->second.flushing; it = gPending.find(path)) gBatch.flushed.wait(lock);
   if (it == gPending.end()) return true;
@@ -843,6 +882,20 @@ bool FlushFile(std::unique_lock<std::mutex>& lock, const std::string& path, bool
   const Clock::time_point started = Clock::now();
   const std::string lockTarget = p.target;
   const std::vector<Change> changes = p.changes;
+  Entry known;  // what the cached file was made from, and the file with the edits
+  std::string cachedBytes;
+  bool haveCached = false;
+  if (auto c = gCache.find(path); fromCache && c != gCache.end() && c->second.edited) {
+    const Entry& e = c->second;
+    known.dev = e.dev;
+    known.ino = e.ino;
+    known.size = e.size;
+    known.mtime = e.mtime;
+    known.absent = e.absent;
+    known.disk = e.disk;
+    cachedBytes = Materialize(e.doc);
+    haveCached = true;
+  }
   lock.unlock();
 
   bool ok = false, unchanged = false, readable = false, done = false;
@@ -902,11 +955,15 @@ bool FlushFile(std::unique_lock<std::mutex>& lock, const std::string& path, bool
     bool missing = !readable && errno == ENOENT && access(path.c_str(), F_OK) != 0;
     if (WritableTarget(path, target) && (readable || missing)) {  // never overwrite what we cannot keep
       if (missing) bytes.clear();
-      Doc d;
-      d.bytes = bytes;
-      Parse(d);
-      Replay(d, changes);
-      out = Materialize(d);
+      if (haveCached && known.disk == bytes && (readable ? SameStamp(st, known) : known.absent)) {
+        out = std::move(cachedBytes);
+      } else {
+        Doc d;
+        d.bytes = bytes;
+        Parse(d);
+        Replay(d, changes);
+        out = Materialize(d);
+      }
       if (out == bytes && readable) {
         ok = unchanged = true;
       } else {
@@ -1048,7 +1105,7 @@ static int WriteString(const char* section, const char* key, const char* value, 
                        const Known* known) {
   std::unique_lock<std::mutex> lock(gMutex);
   if (!section && !key && !value) {  // the platform's request to flush the cache
-    bool ok = FlushFile(lock, hostFile, false);
+    bool ok = FlushFile(lock, hostFile, false, true);
     if (ok) gCache.erase(hostFile);
     return ok ? 1 : BatchFailure();
   }
@@ -1222,7 +1279,7 @@ bool WriteBatch::End() {
       std::vector<std::string> paths;
       for (const auto& entry : gPending) paths.push_back(entry.first);
       for (const std::string& path : paths)
-        if (!FlushFile(lock, path, outermost)) NoteFailure();
+        if (!FlushFile(lock, path, outermost, true)) NoteFailure();
     } while (outermost && !gPending.empty());
     reportNow = TakeFailure();
     failed_ = gBatch.failures != failuresAtStart_;

@@ -139,6 +139,7 @@ TEST_F(ProfileBatch, ABatchGivesTheBytesOfTheSameWritesOneByOne) {
 TEST_F(ProfileBatch, EditsKeptAsideGiveTheSameBytesAndReads) {
   auto set = [](const char* sec, const char* key, const char* value) { return Op{sec, key, value, true, true}; };
   auto del = [](const char* sec, const char* key) { return Op{sec, key, "", true, false}; };
+  auto drop = [](const char* sec) { return Op{sec, "", "", false, false}; };
   struct Case {
     const char* what;
     std::string start;
@@ -162,6 +163,21 @@ TEST_F(ProfileBatch, EditsKeptAsideGiveTheSameBytesAndReads) {
        {set("S", "a", "1"), del("S", "a"), set("S", "A", "2"), set("S", "a", "3")}, {{"a", "3"}}},
       {"a section given twice", "[S]\r\na=1\r\n[s]\r\nb=2\r\n", {set("S", "b", "3"), del("S", "a"), set("S", "c", "4")},
        {{"b", "3"}, {"c", "4"}, {"a", "(none)"}}},
+      // New sections go to the end of the file, after the keys kept aside.
+      {"a new section after a last line without a break", "[S]\r\nx=1", {set("T", "a", "1")}, {{"x", "1"}}},
+      {"new sections after a last line without a break, and keys", "[S]\r\nx=1",
+       {set("T", "a", "1"), set("S", "y", "2"), set("t", "b", "3"), set("U", "c", "4"), set("S", "z", "5")},
+       {{"x", "1"}, {"y", "2"}, {"z", "5"}}},
+      {"a new section after keys added to the last section", "[S]\r\nx=1\r\n",
+       {set("S", "y", "2"), set("T", "a", "1"), set("S", "z", "3")}, {{"y", "2"}, {"z", "3"}}},
+      {"a new section after the last line was removed", "[S]\r\nx=1\r\ny=2",
+       {del("S", "y"), set("T", "a", "1"), set("S", "w", "3")}, {{"y", "(none)"}, {"w", "3"}}},
+      {"a new section after a blank last line", "[S]\r\nx=1\r\n\r\n", {set("T", "a", "1"), set("S", "y", "2")},
+       {{"y", "2"}}},
+      {"new sections in an empty file", "", {set("T", "a", "1"), set("S", "b", "2"), set("T", "c", "3")}, {{"b", "2"}}},
+      {"a new section removed again", "[S]\r\nx=1\r\n",
+       {set("T", "a", "1"), set("S", "y", "2"), drop("T"), set("S", "z", "3"), set("T", "b", "4")},
+       {{"y", "2"}, {"z", "3"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
