@@ -9,15 +9,15 @@
 #include <filesystem>
 #include <string>
 
-#include "app/archivelib.h"
-#include "app/frmMDI.h"
+#include "state/archivelib.h"
+#include "frame/frmMDI.h"
 #include "app/plugins.h"
-#include "app/registry.h"
-#include "app/windowstart.h"
-#include "app/settings.h"
-#include "app/settingswindow.h"
-#include "app/startup.h"
-#include "app/state.h"
+#include "frame/registry.h"
+#include "frame/windowstart.h"
+#include "state/settings.h"
+#include "state/settingswindow.h"
+#include "state/startup.h"
+#include "state/state.h"
 #include "names/longname.h"
 #include "platform/machine.h"
 #include "ui/look.h"

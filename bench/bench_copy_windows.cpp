@@ -23,8 +23,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/frmMDI.h"
-#include "app/registry.h"
+#include "frame/frmMDI.h"
+#include "frame/registry.h"
 #include "fileops/copymove.h"
 #include "filewin/frmFm.h"
 #include "names/longname.h"

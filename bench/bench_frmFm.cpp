@@ -15,9 +15,9 @@
 #include <memory>
 #include <sys/stat.h>
 
-#include "app/frmMDI.h"
-#include "app/registry.h"
-#include "app/state.h"
+#include "frame/frmMDI.h"
+#include "frame/registry.h"
+#include "state/state.h"
 #include "fileops/extensions.h"
 #include "filewin/frmFm.h"
 #include "filewin/listing.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/frmMDI.h"
-#include "app/registry.h"
+#include "frame/frmMDI.h"
+#include "frame/registry.h"
 #include "fileops/frmCopy.h"
 #include "fileops/frmMove.h"
 #include "fileops/frmView.h"

@@ -1,7 +1,7 @@
 #include "fileops/copymove.h"
 
-#include "app/registry.h"
-#include "app/state.h"
+#include "frame/registry.h"
+#include "state/state.h"
 #include "fileops/namelist.h"
 #include "names/longname.h"
 #include "platform/cp932.h"

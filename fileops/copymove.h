@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "app/registry.h"
+#include "frame/registry.h"
 #include "platform/profile.h"
 
 namespace fileops {

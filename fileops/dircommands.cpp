@@ -1,7 +1,7 @@
 #include "fileops/dircommands.h"
 
-#include "app/frmMDI.h"
-#include "app/registry.h"
+#include "frame/frmMDI.h"
+#include "frame/registry.h"
 #include "fileops/frmAttr.h"
 #include "fileops/frmChange.h"
 #include "fileops/frmDelete.h"

@@ -3,7 +3,7 @@
 #include <QCheckBox>
 #include <QLabel>
 
-#include "app/registry.h"
+#include "frame/registry.h"
 #include "fileops/namelist.h"
 #include "platform/dosfs.h"
 #include "ui/twips.h"

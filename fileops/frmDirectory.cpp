@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "app/registry.h"
+#include "frame/registry.h"
 #include "fileops/namelist.h"
 #include "names/longname.h"
 #include "platform/dosfs.h"

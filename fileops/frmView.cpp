@@ -7,9 +7,9 @@
 #include <QWindow>
 #include <algorithm>
 
-#include "app/frmMDI.h"
-#include "app/registry.h"
-#include "app/settings.h"
+#include "frame/frmMDI.h"
+#include "frame/registry.h"
+#include "state/settings.h"
 #include "fileops/namelist.h"
 #include "platform/cp932.h"
 #include "platform/dosfs.h"

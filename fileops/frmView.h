@@ -7,8 +7,8 @@
 #include <QDialog>
 #include <string>
 
-#include "app/childform.h"
-#include "app/settingswindow.h"
+#include "frame/childform.h"
+#include "state/settingswindow.h"
 
 class QPlainTextEdit;
 class QPushButton;

@@ -1,7 +1,7 @@
 #include "fileops/namelist.h"
 
-#include "app/childform.h"
-#include "app/registry.h"
+#include "frame/childform.h"
+#include "frame/registry.h"
 #include "platform/dospath.h"
 #include "platform/vberror.h"
 #include "platform/winapi.h"

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "app/messages.h"
+#include "state/messages.h"
 
 namespace app {
 class ChildForm;

@@ -4,7 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/dialogparts.h"
+#include "frame/dialogparts.h"
 #include "ui/label.h"
 
 namespace fileops {

@@ -1,6 +1,6 @@
 #include "fileops/open.h"
 
-#include "app/registry.h"
+#include "frame/registry.h"
 #include "fileops/extensions.h"
 #include "fileops/namelist.h"
 #include "platform/shell.h"

@@ -1,6 +1,6 @@
 #include "fileops/rename.h"
 
-#include "app/registry.h"
+#include "frame/registry.h"
 #include "fileops/namelist.h"
 #include "names/longname.h"
 #include "platform/cp932.h"

@@ -2,9 +2,9 @@
 
 #include <QAction>
 
-#include "app/frmMDI.h"
-#include "app/registry.h"
-#include "app/state.h"
+#include "frame/frmMDI.h"
+#include "frame/registry.h"
+#include "state/state.h"
 #include "filewin/frmType.h"
 
 namespace filewin {

@@ -1,6 +1,6 @@
 #include "filewin/filedrag.h"
 
-#include "app/state.h"
+#include "state/state.h"
 #include "platform/dospath.h"
 #include "ui/drag.h"
 #include "ui/odlistbox.h"

@@ -10,9 +10,9 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "app/frmMDI.h"
-#include "app/registry.h"
-#include "app/state.h"
+#include "frame/frmMDI.h"
+#include "frame/registry.h"
+#include "state/state.h"
 #include "fileops/copymove.h"
 #include "fileops/namelist.h"
 #include "fileops/open.h"

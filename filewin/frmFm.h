@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "app/childform.h"
+#include "frame/childform.h"
 #include "ui/picturebox.h"
 #include "fileops/namelist.h"
 #include "filewin/listing.h"

@@ -4,9 +4,9 @@
 #include <QGroupBox>
 #include <QPushButton>
 
-#include "app/frmMDI.h"
-#include "app/registry.h"
-#include "app/state.h"
+#include "frame/frmMDI.h"
+#include "frame/registry.h"
+#include "state/state.h"
 #include "ui/fonts.h"
 #include "ui/twips.h"
 

@@ -2,9 +2,9 @@
 
 #include <initializer_list>
 
-#include "app/frmMDI.h"
-#include "app/messages.h"
-#include "app/registry.h"
+#include "frame/frmMDI.h"
+#include "state/messages.h"
+#include "frame/registry.h"
 #include "platform/cp932.h"
 #include "platform/winapi.h"
 #include "ui/ddelink.h"

@@ -12,11 +12,11 @@
 #include <initializer_list>
 #include <vector>
 
-#include "app/frmMDI.h"
-#include "app/fontadapt.h"
-#include "app/messages.h"
-#include "app/registry.h"
-#include "app/state.h"
+#include "frame/frmMDI.h"
+#include "frame/fontadapt.h"
+#include "state/messages.h"
+#include "frame/registry.h"
+#include "state/state.h"
 #include "fileops/extensions.h"
 #include "fileops/frmDirectory.h"
 #include "fileops/namelist.h"

@@ -17,7 +17,7 @@
 
 #include <string>
 
-#include "app/childform.h"
+#include "frame/childform.h"
 
 class QListWidget;
 class QPushButton;

@@ -4,11 +4,11 @@
 #include <thread>
 #include <vector>
 
-#include "app/archivelib.h"
-#include "app/childform.h"
-#include "app/frmMDI.h"
-#include "app/messages.h"
-#include "app/registry.h"
+#include "state/archivelib.h"
+#include "frame/childform.h"
+#include "frame/frmMDI.h"
+#include "state/messages.h"
+#include "frame/registry.h"
 #include "fileops/namelist.h"
 #include "platform/cp932.h"
 #include "platform/winapi.h"

@@ -6,10 +6,10 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "app/frmMDI.h"
-#include "app/messages.h"
-#include "app/registry.h"
-#include "app/state.h"
+#include "frame/frmMDI.h"
+#include "state/messages.h"
+#include "frame/registry.h"
+#include "state/state.h"
 #include "fileops/copymove.h"
 #include "fileops/namelist.h"
 #include "fileops/open.h"

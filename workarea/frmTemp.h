@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/childform.h"
+#include "frame/childform.h"
 #include "platform/dosfs.h"
 
 class QPushButton;

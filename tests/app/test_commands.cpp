@@ -25,12 +25,12 @@
 #include <string>
 #include <vector>
 
-#include "app/frmMDI.h"
+#include "frame/frmMDI.h"
 #include "app/plugins.h"
-#include "app/registry.h"
-#include "app/settings.h"
-#include "app/state.h"
-#include "app/windowstart.h"
+#include "frame/registry.h"
+#include "state/settings.h"
+#include "state/state.h"
+#include "frame/windowstart.h"
 #include "fileops/frmAttr.h"
 #include "fileops/frmChange.h"
 #include "fileops/frmCopy.h"

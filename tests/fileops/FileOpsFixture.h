@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "app/childform.h"
-#include "app/frmMDI.h"
-#include "app/registry.h"
-#include "app/state.h"
+#include "frame/childform.h"
+#include "frame/frmMDI.h"
+#include "frame/registry.h"
+#include "state/state.h"
 #include "fileops/commands.h"
 #include "fileops/namelist.h"
 #include "names/longname.h"

@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "app/frmMDI.h"
-#include "app/state.h"
+#include "frame/frmMDI.h"
+#include "state/state.h"
 #include "names/longname.h"
 #include "platform/profile.h"
 #include "platform/winapi.h"

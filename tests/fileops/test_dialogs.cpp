@@ -11,7 +11,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/registry.h"
+#include "frame/registry.h"
 #include "fileops/frmCopy.h"
 #include "fileops/frmDelete.h"
 #include "fileops/frmMove.h"

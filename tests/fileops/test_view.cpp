@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <unistd.h>
 
-#include "app/settings.h"
+#include "state/settings.h"
 #include "platform/cp932.h"
 #include "platform/dosfs.h"
 #include "platform/profile.h"

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "app/frmMDI.h"
-#include "app/registry.h"
-#include "app/state.h"
+#include "frame/frmMDI.h"
+#include "frame/registry.h"
+#include "state/state.h"
 #include "fileops/extensions.h"
 #include "filewin/commands.h"
 #include "filewin/frmFm.h"

@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <thread>
 
-#include "app/settings.h"
+#include "state/settings.h"
 #include "platform/profile.h"
 #include "platform/vberror.h"
 #include "tests/filewin/FileWindowFixture.h"

@@ -12,7 +12,7 @@
 #include <QStyle>
 #include <functional>
 
-#include "app/frmAbout.h"
+#include "frame/frmAbout.h"
 #include "fileops/frmAttr.h"
 #include "fileops/frmChange.h"
 #include "fileops/frmCopy.h"

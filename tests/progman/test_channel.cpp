@@ -2,8 +2,8 @@
 // created from the new-directory dialog, and the window's record in the settings file.
 #include "progman/channel.h"
 
-#include "app/layout.h"
-#include "app/settings.h"
+#include "frame/layout.h"
+#include "state/settings.h"
 #include "platform/vberror.h"
 #include "tests/progman/PmFixture.h"
 

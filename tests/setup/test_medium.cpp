@@ -6,8 +6,8 @@
 #include <QListWidget>
 #include <filesystem>
 
-#include "app/frmMDI.h"
-#include "app/registry.h"
+#include "frame/frmMDI.h"
+#include "frame/registry.h"
 #include "platform/progman.h"
 #include "progman/frmPm.h"
 #include "tests/setup/RunProgram.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/childform.h"
+#include "frame/childform.h"
 #include "platform/dosfs.h"
 
 namespace testsupport {

@@ -9,9 +9,9 @@
 
 #include <memory>
 
-#include "app/frmMDI.h"
-#include "app/registry.h"
-#include "app/state.h"
+#include "frame/frmMDI.h"
+#include "frame/registry.h"
+#include "state/state.h"
 #include "platform/dospath.h"
 #include "platform/winapi.h"
 #include "tests/support/ScriptedMsgBox.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/archivelib.h"
+#include "state/archivelib.h"
 #include "fileops/commands.h"
 #include "tests/filewin/FileWindowFixture.h"
 #include "workarea/extract.h"

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <algorithm>
 
-#include "app/settings.h"
+#include "state/settings.h"
 #include "platform/profile.h"
 #include "ui/fonts.h"
 

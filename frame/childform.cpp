@@ -1,0 +1,161 @@
+#include "frame/childform.h"
+
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QResizeEvent>
+#include <cmath>
+
+#include "frame/frmMDI.h"
+#include "state/messages.h"
+#include "frame/registry.h"
+#include "platform/dospath.h"
+#include "platform/vberror.h"
+#include "platform/winapi.h"
+#include "ui/twips.h"
+
+namespace app {
+
+ChildForm::ChildForm(const std::string& tag, QWidget* parent) : QWidget(parent), tag_(tag) {}
+
+ChildForm::~ChildForm() = default;
+
+void ChildForm::SetTag(const std::string& tag) {
+  if (tag == tag_) return;
+  tag_ = tag;
+  // A tag of a kind (not the passing "NO") on the active window changes what the
+  // commands may do.
+  frmMDI* main = MainForm();
+  if (main && tag != kTagNo && ActiveChild() == this) main->UpdateMenuState();
+}
+
+bool ChildForm::IsFileWindow() const { return tag_ == kTagFile || tag_ == kTagDir; }
+
+void ChildForm::SetNumber(int number) { numberTag_ = std::to_string(number); }
+
+QMdiSubWindow* ChildForm::SubWindow() const { return qobject_cast<QMdiSubWindow*>(parentWidget()); }
+
+int ChildForm::WindowState() const {
+  const QWidget* frame = SubWindow() ? static_cast<const QWidget*>(SubWindow()) : this;
+  if (frame->isMinimized()) return kStateMinimized;
+  if (frame->isMaximized()) return kStateMaximized;
+  return kStateNormal;
+}
+
+QRect TwipsGeometry::Set(const Geometry& g) {
+  set_ = true;
+  twips_ = g;
+  pixels_ = ui::TwipsToPixels(QRect(ui::Round(g.left), ui::Round(g.top), ui::Round(g.width), ui::Round(g.height)));
+  return pixels_;
+}
+
+Geometry TwipsGeometry::Get(const QRect& pixels) const {
+  if (set_ && pixels == pixels_) return twips_;
+  const QRect r = ui::PixelsToTwips(pixels);
+  return {double(r.x()), double(r.y()), double(r.width()), double(r.height())};
+}
+
+void ChildForm::SetGeometry(const Geometry& g) {
+  QWidget* frame = SubWindow() ? static_cast<QWidget*>(SubWindow()) : this;
+  frame->setGeometry(geometry_.Set(g));
+}
+
+Geometry ChildForm::GetGeometry() const {
+  const QWidget* frame = SubWindow() ? static_cast<const QWidget*>(SubWindow()) : this;
+  return geometry_.Get(frame->geometry());
+}
+
+void ChildForm::MakeNormal() {
+  QWidget* frame = SubWindow() ? static_cast<QWidget*>(SubWindow()) : this;
+  if (frame->isMinimized() || frame->isMaximized()) frame->showNormal();
+}
+
+int ChildForm::SetDirectory(char, const std::string& directory) { return SetDirListPath(directory); }
+
+bool ChildForm::IsLastFileWindow() const {
+  if (!IsFileWindow()) return false;
+  for (ChildForm* w : ChildWindows())
+    if (w != this && w->IsFileWindow()) return false;
+  return true;
+}
+
+bool ChildForm::QueryClose() {
+  const frmMDI* main = MainForm();
+  const bool ending = !main || main->Tag() == kTagEnd;
+  return ending || !IsLastFileWindow();
+}
+
+ChildForm::QuietTag::QuietTag(ChildForm* window) : window_(window), tag_(window->Tag()) { window->SetTag(kTagNo); }
+
+ChildForm::QuietTag::~QuietTag() {
+  if (window_) window_->SetTag(tag_);
+}
+
+int ChildForm::ClimbOneLevel(std::string& p) {
+  for (;;) {
+    const std::string parent = dospath::ParentDirectory(p);
+    if (parent == p) return vberror::kPathNotFound;  // the root itself is gone
+    p = parent;
+    QuietTag quiet(this);
+    const int err = SetDirListPath(p);
+    if (err != vberror::kPathNotFound) return err;
+  }
+}
+
+bool ChildForm::RereadFileWindow() {
+  QPointer<ChildForm> self(this);
+  std::string p = DirListPath();
+  for (int step = 0; step < 4;) {
+    if (!self) return true;
+    int err = 0;
+    switch (step) {
+      case 0: err = RefreshDirList(); break;
+      case 1: p = DirListPath(); break;
+      case 2: err = SetFileListPath(p); break;
+      default: err = RefreshFileList(); break;
+    }
+    if (!self) return true;
+    if (err == vberror::kPathNotFound) {
+      err = ClimbOneLevel(p);
+      if (err == 0) continue;  // repeat the failed step
+    }
+    if (err != 0) {
+      ShowError(err);
+      return false;
+    }
+    ++step;
+  }
+  winapi::DoEvents();
+  if (self) PressRefresh();
+  return true;
+}
+
+bool ChildForm::Reread() {
+  QPointer<ChildForm> self(this);
+  if (IsFileWindow()) return RereadFileWindow();
+  if (tag_ == kTagTemp) {
+    if (int err = RefreshFileList()) {
+      ShowError(err);
+      return false;
+    }
+  } else if (tag_ != kTagPm) {
+    return true;
+  }
+  winapi::DoEvents();
+  if (self) PressRefresh();
+  return true;
+}
+
+void ChildForm::closeEvent(QCloseEvent* event) {
+  if (QueryClose())
+    event->accept();
+  else
+    event->ignore();
+}
+
+void ChildForm::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  Relayout();
+}
+
+}  // namespace app

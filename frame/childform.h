@@ -1,0 +1,172 @@
+// The base class of every child window of the main window (file window, work-area
+// window, Program Manager window). A child window is a QWidget that the main window
+// shows inside a QMdiSubWindow; the registry (app/registry.h) finds the children by
+// walking the main window's sub-windows in the order they were created.
+//
+// Each child carries its kind tag ("FILE", "DIR", "TEMP", "PM", "NO") and, for a
+// file window, its window number. The virtual members are the controls the registry
+// and the command handlers work through: the hidden directory list dirDir and file
+// list filFile, the hidden refresh button cmdEnhance, the panes to repaint, and the
+// current rows of the visible lists. The defaults do nothing and succeed, so a window
+// overrides only what it has. Geometry is in twips, relative to the main window's
+// client area (the MDI area).
+#pragma once
+
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
+#include <string>
+
+#include "state/settingswindow.h"
+
+class QMdiSubWindow;
+
+namespace app {
+
+// Kind tags.
+inline constexpr const char* kTagFile = "FILE";
+inline constexpr const char* kTagDir = "DIR";
+inline constexpr const char* kTagTemp = "TEMP";
+inline constexpr const char* kTagPm = "PM";
+inline constexpr const char* kTagNo = "NO";
+// The main window's tag once it has started closing.
+inline constexpr const char* kTagEnd = "END";
+
+// Window states as the platform numbers them.
+enum : int { kStateNormal = 0, kStateMinimized = 1, kStateMaximized = 2 };
+
+// A rectangle given in twips, kept as given while the window keeps the pixel rectangle
+// made from it: pixels are coarser than twips, so converting back would make the stored
+// geometry drift from run to run.
+class TwipsGeometry {
+ public:
+  // Keeps the twips and returns the pixel rectangle for them.
+  QRect Set(const Geometry& g);
+  // The twips kept when `pixels` is still their rectangle, otherwise `pixels` in twips.
+  Geometry Get(const QRect& pixels) const;
+  bool IsSet() const { return set_; }
+  const Geometry& Twips() const { return twips_; }
+
+ private:
+  bool set_ = false;
+  Geometry twips_;
+  QRect pixels_;
+};
+
+class ChildForm : public QWidget, public FileRecordWindow {
+  Q_OBJECT
+ public:
+  explicit ChildForm(const std::string& tag, QWidget* parent = nullptr);
+  ~ChildForm() override;
+
+  // The kind tag. Changing it on the active child window makes the main window
+  // recompute the enabled commands (a file window switches between FILE and DIR as
+  // the focus moves between its lists).
+  const std::string& Tag() const { return tag_; }
+  void SetTag(const std::string& tag);
+  // True for a file window (tag FILE or DIR).
+  bool IsFileWindow() const;
+
+  // The window number tag text (the tags of the drive bar Picture1 and of picSep);
+  // the registry reads the number from it, 0 when it is empty.
+  virtual std::string NumberTag() const { return numberTag_; }
+  void SetNumber(int number) override;
+
+  // The sub-window that frames this window in the MDI area (nullptr before it is added).
+  QMdiSubWindow* SubWindow() const;
+  // kStateNormal, kStateMinimized or kStateMaximized.
+  int WindowState() const;
+
+  // Position and size of the framing sub-window, in twips.
+  void SetGeometry(const Geometry& g) override;
+  Geometry GetGeometry() const override;
+  void MakeNormal() override;
+
+  // The splitter bar's x position in twips (file window, Program Manager window).
+  void SetSplitter(double) override {}
+  double Splitter() const override { return 0; }
+
+  // Restoring a file window: shows the drive and directory. The default sets the
+  // path of the directory list. Returns 0 or the platform's error number.
+  int SetDirectory(char drive, const std::string& directory) override;
+  // The directory shown (the path of the directory list).
+  std::string Directory() const override { return DirListPath(); }
+
+  // The hidden directory list box dirDir: re-read from the disk, its path, a new path.
+  // Errors are the platform's numbers (76: the directory no longer exists).
+  virtual int RefreshDirList() { return 0; }
+  virtual std::string DirListPath() const { return {}; }
+  virtual int SetDirListPath(const std::string&) { return 0; }
+  // The hidden file list box filFile; its path is the window's current directory.
+  virtual std::string FileListPath() const { return {}; }
+  virtual int SetFileListPath(const std::string&) { return 0; }
+  virtual int RefreshFileList() { return 0; }
+  // Presses the hidden button cmdEnhance: the window re-reads its lists.
+  void PressRefresh() override {}
+
+  // Re-reads the window from the disk, as the refresh of every window does. A file
+  // window re-reads its directory list, takes its path for the file list and re-reads
+  // that; a step that fails because the directory is gone is repeated once the
+  // directory list has moved to the nearest existing ancestor, one level up per
+  // failure. Then pending messages run and the window presses cmdEnhance. The
+  // work-area window re-reads its file list first; the Program Manager window only
+  // presses cmdEnhance. Any other error is shown with the platform's text and the
+  // result is false: the refresh must end there. The window may close meanwhile.
+  virtual bool Reread();
+
+  // While it lives, the window is tagged "NO", so that it ignores the changes of its
+  // directory list that the holder makes; then it gets its own tag back.
+  class QuietTag {
+   public:
+    explicit QuietTag(ChildForm* window);
+    ~QuietTag();
+    QuietTag(const QuietTag&) = delete;
+    QuietTag& operator=(const QuietTag&) = delete;
+
+   private:
+    QPointer<ChildForm> window_;
+    std::string tag_;
+  };
+
+  // Repaints the window's panes (lists, drive buttons, splitter).
+  virtual void RepaintPanes() { update(); }
+  // Lays the panes out for the window's current size; runs on every resize.
+  virtual void Relayout() {}
+
+  // The current row of the file list lstFile and of the directory tree lstDir; -1 when
+  // the list has none.
+  virtual int FileListRow() const { return -1; }
+  virtual int TreeRow() const { return -1; }
+  // The real file names selected in the file list, separated by single spaces.
+  virtual std::string SelectedNames() const { return {}; }
+  // The real file name of the entry shown on `row` of the file list: a file window maps
+  // the row through its sorted order, the work-area and Program Manager windows take the
+  // row itself. "" for a row without an entry.
+  virtual std::string FileNameOfRow(int) const { return {}; }
+  // The current tree directory of a file window: the full path of the directory
+  // listing entry at the tree's current row + r; "" when the tree has no current row.
+  virtual std::string CurrentTreeDirectory() const { return {}; }
+
+  // Whether the window may close now. The default refuses for the last file window
+  // while the main window is not closing (its tag is not "END"); everything else may
+  // close. A window that overrides this should keep that rule.
+  virtual bool QueryClose();
+  // True when this is a file window and no other file window is open.
+  bool IsLastFileWindow() const;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  // The file window's steps of Reread, and the climb of its directory list from p to the
+  // nearest existing ancestor (p becomes it): 0 or the error that ended the climb.
+  bool RereadFileWindow();
+  int ClimbOneLevel(std::string& p);
+
+  std::string tag_;
+  std::string numberTag_;
+  TwipsGeometry geometry_;
+};
+
+}  // namespace app

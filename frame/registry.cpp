@@ -1,0 +1,219 @@
+#include "frame/registry.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <algorithm>
+#include <map>
+
+#include "frame/frmMDI.h"
+#include "state/messages.h"
+#include "state/settings.h"
+#include "state/state.h"
+#include "platform/winapi.h"
+
+namespace app {
+namespace {
+
+std::map<ChildKind, ChildFactory>& Factories() {
+  static std::map<ChildKind, ChildFactory> factories;
+  return factories;
+}
+
+bool IsFileTag(const std::string& tag) { return tag == kTagFile || tag == kTagDir; }
+
+// The refreshes of the open deferrals.
+constexpr auto kRefreshInterval = std::chrono::milliseconds(250);
+struct Deferral {
+  int depth = 0;
+  bool ran = false;  // a refresh has run inside the outermost deferral, at `last`
+  bool due = false;  // a refresh was asked for since then and deferred
+  std::chrono::steady_clock::time_point last;
+  RefreshClock clock;
+};
+Deferral& TheDeferral() {
+  static Deferral d;
+  return d;
+}
+std::chrono::steady_clock::time_point Now() {
+  const Deferral& d = TheDeferral();
+  return d.clock ? d.clock() : std::chrono::steady_clock::now();
+}
+
+void RereadAll() {
+  for (const QPointer<ChildForm>& w : GuardedChildWindows())
+    if (w && !w->Reread()) return;
+}
+
+
+ChildForm* ShowSingle(ChildKind kind, const char* tag) {
+  frmMDI* main = MainForm();
+  if (!main) return nullptr;
+  if (ChildForm* open = FindChild(tag)) {
+    if (QMdiSubWindow* frame = open->SubWindow()) {
+      if (frame->isMinimized()) frame->showNormal();
+      main->MdiArea()->setActiveSubWindow(frame);
+    }
+    return open;
+  }
+  auto it = Factories().find(kind);
+  if (it == Factories().end() || !it->second) return nullptr;
+  ChildForm* w = it->second();
+  if (!w) return nullptr;
+  main->AddChild(w);
+  return w;
+}
+
+}  // namespace
+
+void SetChildFactory(ChildKind kind, ChildFactory factory) { Factories()[kind] = std::move(factory); }
+
+std::vector<ChildForm*> ChildWindows() {
+  std::vector<ChildForm*> out;
+  frmMDI* main = MainForm();
+  if (!main) return out;
+  for (QMdiSubWindow* frame : main->MdiArea()->subWindowList(QMdiArea::CreationOrder))
+    if (ChildForm* w = qobject_cast<ChildForm*>(frame->widget())) out.push_back(w);
+  return out;
+}
+
+std::vector<QPointer<ChildForm>> GuardedChildWindows() {
+  const std::vector<ChildForm*> windows = ChildWindows();
+  return {windows.begin(), windows.end()};
+}
+
+ChildForm* ActiveChild() {
+  frmMDI* main = MainForm();
+  if (!main) return nullptr;
+  // The current sub-window stays current while a dialog of the program is active.
+  QMdiSubWindow* frame = main->MdiArea()->currentSubWindow();
+  return frame ? qobject_cast<ChildForm*>(frame->widget()) : nullptr;
+}
+
+std::string KindTag(const ChildForm* window) { return window ? window->Tag() : std::string(); }
+
+int WindowNumber(const ChildForm* window) {
+  if (!window) return 0;
+  const std::string text = window->NumberTag();
+  return text.empty() ? 0 : ToInteger(LeadingNumber(text));
+}
+
+int CountFileWindows() {
+  int n = 0;
+  for (ChildForm* w : ChildWindows())
+    if (IsFileTag(w->Tag())) ++n;
+  return n;
+}
+
+ChildForm* FindChild(const std::string& tag) {
+  for (ChildForm* w : ChildWindows())
+    if (w->Tag() == tag) return w;
+  return nullptr;
+}
+
+ChildForm* OpenFileWindow() {
+  frmMDI* main = MainForm();
+  auto it = Factories().find(ChildKind::FileWindow);
+  if (!main || it == Factories().end() || !it->second || CountFileWindows() >= 2) return nullptr;
+  // Each file window has a number of its own, so that its sort mode is its own.
+  bool used[3] = {false, false, false};
+  for (ChildForm* w : ChildWindows()) {
+    const int n = WindowNumber(w);
+    if (w->IsFileWindow() && n >= 1 && n <= 2) used[n] = true;
+  }
+  const int number = used[1] ? 2 : 1;
+  ChildForm* w = it->second();
+  if (!w) return nullptr;
+  Global().sortMode[number] = 0;
+  w->SetNumber(number);
+  main->AddChild(w);
+  return w;
+}
+
+ChildForm* ShowWorkArea() { return ShowSingle(ChildKind::WorkArea, kTagTemp); }
+
+ChildForm* ShowProgman() { return ShowSingle(ChildKind::Progman, kTagPm); }
+
+void RefreshAllWindows() {
+  Deferral& d = TheDeferral();
+  if (d.depth > 0) {
+    if (d.ran && Now() - d.last < kRefreshInterval) {
+      d.due = true;
+      return;
+    }
+  }
+  RereadAll();
+  if (d.depth > 0) {
+    // Measured from the end of the refresh, so that the loop gets on between refreshes
+    // however long one takes.
+    d.ran = true;
+    d.due = false;
+    d.last = Now();
+  }
+}
+
+void RefreshAllWindowsAfterStart(const std::vector<ChildForm*>& justRead) {
+  for (const QPointer<ChildForm>& w : GuardedChildWindows()) {
+    if (!w) continue;
+    if (std::find(justRead.begin(), justRead.end(), w.data()) == justRead.end()) {
+      if (!w->Reread()) return;
+      continue;
+    }
+    winapi::DoEvents();
+    if (w) w->PressRefresh();
+  }
+}
+
+RefreshDeferral::RefreshDeferral() {
+  Deferral& d = TheDeferral();
+  if (d.depth++ == 0) {
+    d.ran = false;
+    d.due = false;
+  }
+}
+
+RefreshDeferral::~RefreshDeferral() { End(); }
+
+void RefreshDeferral::End() {
+  if (!open_) return;
+  open_ = false;
+  Deferral& d = TheDeferral();
+  if (--d.depth > 0 || !d.due) return;
+  d.due = false;
+  RereadAll();
+}
+
+void SetRefreshClock(RefreshClock clock) { TheDeferral().clock = std::move(clock); }
+
+void RepaintChildWindows() {
+  for (const QPointer<ChildForm>& w : GuardedChildWindows()) {
+    if (!w || w->WindowState() != kStateNormal) continue;
+    const std::string tag = w->Tag();
+    if (!IsFileTag(tag) && tag != kTagTemp && tag != kTagPm) continue;
+    w->RepaintPanes();
+    winapi::DoEvents();
+    if (!w) continue;
+    // One pixel lower and back at once: the window lays out its panes again.
+    QWidget* frame = w->SubWindow() ? static_cast<QWidget*>(w->SubWindow()) : w.data();
+    const QSize size = frame->size();
+    frame->resize(size.width(), size.height() - 1);
+    frame->resize(size);
+  }
+}
+
+void RefreshSameDirectory() {
+  ChildForm* active = ActiveChild();
+  if (!active) return;
+  const std::string path = active->FileListPath();
+  for (const QPointer<ChildForm>& w : GuardedChildWindows()) {
+    if (!w || !w->IsFileWindow() || w->FileListPath() != path) continue;
+    if (int err = w->RefreshFileList()) {
+      ShowError(err);
+      return;
+    }
+    winapi::DoEvents();
+    if (w) w->PressRefresh();
+  }
+}
+
+}  // namespace app
