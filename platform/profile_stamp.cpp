@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 #include "platform/profile_stamp.h"
@@ -52,8 +53,17 @@ timespec SettledStamp(Nanos now) {
 
 // Reads a whole regular file. st receives its status as of the read, readAt (when
 // given) the moment before it.
+namespace {
+std::atomic<ReadClock> gReadClock{nullptr};
+}  // namespace
+
+void SetReadClock(ReadClock clock) { gReadClock = clock; }
+
 bool ReadAll(const std::string& path, std::string& bytes, struct stat& st, Nanos* readAt) {
-  if (readAt) *readAt = RealNow();
+  if (readAt) {
+    const ReadClock clock = gReadClock;
+    *readAt = clock ? clock() : RealNow();
+  }
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);

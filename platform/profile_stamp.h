@@ -28,6 +28,12 @@ bool Recent(const timespec& mtime, Nanos readAt);
 // The stamp given to a file this program writes whole (before it takes its place).
 timespec SettledStamp(Nanos now);
 
+// The clock whose moment a read takes as readAt: the real-time clock, or the one a
+// test sets (nullptr: the real one again), so that a test can place a read right at a
+// file's stamp, where another program's rewrite within one tick keeps the stamp.
+using ReadClock = Nanos (*)();
+void SetReadClock(ReadClock clock);
+
 // Reads a whole regular file. st receives its status as of the read, readAt (when
 // given) the moment before it.
 bool ReadAll(const std::string& path, std::string& bytes, struct stat& st, Nanos* readAt = nullptr);

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "platform/profile.h"
+#include "platform/profile_stamp.h"
 #include "platform/shell.h"
 #include "tests/support/TestMachine.h"
 
@@ -30,6 +31,11 @@ void Overwrite(const std::string& host, const std::string& bytes) {
   ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   close(fd);
 }
+
+// The moment the reads take (profile::detail::SetReadClock).
+profile::detail::Nanos gReadMoment = 0;
+
+profile::detail::Nanos NanosOf(const timespec& t) { return profile::detail::NanosOf(t); }
 
 std::string Read(const std::string& dos) {
   std::string out;
@@ -66,10 +72,14 @@ TEST(ProfileDosChanges, EveryChangeByAnotherProgramShowsAtTheNextRead) {
          fs::rename(other, upper);
        },
        "cccc"},
-      {"a fresh file",
+      {"a fresh file, read within the tick of its stamp",
        [&] {
          TestMachine::WriteHostFile(other, "[S]\r\nk=c2c2\r\n");
          fs::rename(other, upper);
+         struct stat st;
+         ASSERT_EQ(stat(upper.c_str(), &st), 0);
+         gReadMoment = NanosOf(st.st_mtim);  // however late the read comes on a loaded machine
+         profile::detail::SetReadClock([] { return gReadMoment; });
        },
        "c2c2"},
       {"the fresh file rewritten within one clock tick",
@@ -82,6 +92,7 @@ TEST(ProfileDosChanges, EveryChangeByAnotherProgramShowsAtTheNextRead) {
        "c3c3"},
       {"gone, another spelling in its place",
        [&] {
+         profile::detail::SetReadClock(nullptr);
          fs::remove(upper);
          TestMachine::WriteHostFile(lower, "[S]\r\nk=dddd\r\n");
        },
@@ -109,6 +120,7 @@ TEST(ProfileDosChanges, EveryChangeByAnotherProgramShowsAtTheNextRead) {
       EXPECT_EQ(Read(dos), s.value) << s.what << ": " << dos << ", again";
     }
   }
+  profile::detail::SetReadClock(nullptr);
 }
 
 TEST(ProfileDosChanges, TheShellSeesWinIniAsItIsNow) {
