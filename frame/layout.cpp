@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QScreen>
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 #include "frame/frmMDI.h"
 #include "frame/registry.h"
@@ -20,27 +22,50 @@ ScreenSize Screen() {
   return {double(ui::PixelsToTwipsX(size.width())), double(ui::PixelsToTwipsY(size.height()))};
 }
 
+namespace {
+
+// While the start restores the layout: the windows (by window flag) it has still to
+// restore, and the one it is restoring. A close meanwhile records the windows restored
+// and leaves the saved records of the others as they are, their flags set.
+struct Restore {
+  bool pending[4] = {};
+  QPointer<ChildForm> current;
+} gRestore;
+
+// The file-window record (1 or 2) the exit may write as its k-th (1, then 2): the
+// record of a window the start has not restored yet stays as it was.
+int FileRecordFree(int k) {
+  for (int n = k; n <= 2; ++n)
+    if (!gRestore.pending[n == 1 ? kFlagFileWindow1 : kFlagFileWindow2]) return n;
+  return 0;
+}
+
+}  // namespace
+
 void RecordLayout() {
   frmMDI* main = MainForm();
   State& s = Global();
-  for (int& f : s.windowFlags) f = 0;
+  for (int f = 0; f < 4; ++f) s.windowFlags[f] = gRestore.pending[f] ? 1 : 0;
   // The k-th file window found is recorded as file window k with its own sort mode.
   int modes[3];
   std::copy(std::begin(s.sortMode), std::end(s.sortMode), modes);
-  int k = 1;
+  int k = FileRecordFree(1);
   for (const QPointer<ChildForm>& w : GuardedChildWindows()) {
-    if (!w) continue;
+    if (!w || w == gRestore.current) continue;
     const std::string tag = w->Tag();
     if (w->IsFileWindow()) {
+      if (k == 0) continue;
       s.windowFlags[k == 1 ? kFlagFileWindow1 : kFlagFileWindow2] = 1;
       const int n = WindowNumber(w);
       s.sortMode[k] = modes[n >= 0 && n <= 2 ? n : 0];
       WriteWindowRecord(*w, k);
-      k = 2;
+      k = FileRecordFree(2);
     } else if (tag == kTagPm) {
+      if (gRestore.pending[kFlagProgman]) continue;
       s.windowFlags[kFlagProgman] = 1;
       WritePmRecord(*w);
     } else if (tag == kTagTemp) {
+      if (gRestore.pending[kFlagWorkArea]) continue;
       s.windowFlags[kFlagWorkArea] = 1;
       WriteTempRecord(*w);
     }
@@ -50,28 +75,49 @@ void RecordLayout() {
 }
 
 void ReopenLayout() {
-  frmMDI* main = MainForm();
+  QPointer<frmMDI> main = MainForm();
   if (!main) return;
   const State& s = Global();
   const ScreenSize screen = Screen();
-  std::vector<ChildForm*> read;  // the file windows the start has just read
+  // Pending messages run during the restore (after each file window, and inside the
+  // reads): a close of the main window among them ends the start here, and what it
+  // deleted is never touched again.
+  for (int f = 0; f < 4; ++f) gRestore.pending[f] = s.windowFlags[f] == 1;
+  struct Done {
+    ~Done() { gRestore = Restore{}; }
+  } done;
+  auto closed = [&main] { return !main || main->Tag() == kTagEnd; };
+  // Restores one window: while its record is read it counts as not restored.
+  auto restore = [&](int flag, ChildForm* opened, const std::function<void(ChildForm&)>& read) {
+    QPointer<ChildForm> w = opened;
+    gRestore.current = w;
+    if (w && !closed()) read(*w);
+    gRestore.current = nullptr;
+    gRestore.pending[flag] = false;
+    return w;
+  };
+  std::vector<QPointer<ChildForm>> read;  // the file windows the start has just read
   for (int n = 1; n <= 2; ++n) {
-    if (s.windowFlags[n == 1 ? kFlagFileWindow1 : kFlagFileWindow2] == 1) {
-      if (ChildForm* w = OpenFileWindow()) {
-        ReadWindowRecord(*w, n, *main, screen);
-        if (!w->FileListPath().empty()) read.push_back(w);
-      }
+    const int flag = n == 1 ? kFlagFileWindow1 : kFlagFileWindow2;
+    if (s.windowFlags[flag] == 1) {
+      QPointer<ChildForm> w = restore(flag, OpenFileWindow(), [&](ChildForm& c) { ReadWindowRecord(c, n, *main, screen); });
+      if (w && !w->FileListPath().empty()) read.push_back(w);
     }
+    if (closed()) return;
     winapi::DoEvents();
+    if (closed()) return;
   }
-  if (s.windowFlags[kFlagWorkArea] == 1) {
-    if (ChildForm* w = ShowWorkArea()) ReadTempRecord(*w, screen);
-  }
-  if (s.windowFlags[kFlagProgman] == 1) {
-    if (ChildForm* w = ShowProgman()) ReadPmRecord(*w, screen);
-  }
+  if (s.windowFlags[kFlagWorkArea] == 1)
+    restore(kFlagWorkArea, ShowWorkArea(), [&](ChildForm& c) { ReadTempRecord(c, screen); });
+  if (closed()) return;
+  if (s.windowFlags[kFlagProgman] == 1)
+    restore(kFlagProgman, ShowProgman(), [&](ChildForm& c) { ReadPmRecord(c, screen); });
+  if (closed()) return;
   RepaintChildWindows();
-  RefreshAllWindowsAfterStart(read);
+  std::vector<ChildForm*> justRead;
+  for (const QPointer<ChildForm>& w : read)
+    if (w) justRead.push_back(w);
+  RefreshAllWindowsAfterStart(justRead);
 }
 
 }  // namespace app

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QTimer>
+
 #include "platform/dosfs.h"
 #include "platform/profile.h"
 #include "tests/filewin/FileWindowFixture.h"
@@ -111,6 +113,38 @@ TEST_F(FileWindowTest, TheStartReadsTheDirectoryOfARestoredWindowOnce) {
   EXPECT_LE(after.attributes - before.attributes, uint64_t(files) + 10);
   // Each directory's names are read once: the root, the program directory, BIG.
   EXPECT_LE(after.directories - before.directories, 4u) << after.directories - before.directories;
+}
+
+// Alt+F4 while the start restores its windows: the close comes as a real event among the
+// pending messages that the restore lets run. The start ends there without touching a
+// window the close deleted, and the exit keeps the saved records of every window the
+// start had not restored yet (their flags stay set).
+TEST_F(FileWindowTest, ACloseDuringTheStartEndsItAndKeepsTheRecordsNotRestoredYet) {
+  machine.MakeDir("C:\\WORK");
+  machine.MakeDir("C:\\DOCS");
+  const std::pair<const char*, const char*> saved[] = {{"Child1", "0,3000,6000,3000,2000,C:\\WORK,0"},
+                                                       {"Child2", "0,0,6000,3000,2000,C:\\DOCS,3"},
+                                                       {"ChildTemp", "10,20,3000,4000"},
+                                                       {"ChildPm", "30,40,3000,4000"}};
+  for (const auto& [key, value] : saved)
+    ASSERT_NE(profile::WritePrivateProfileString("Folvane", key, value, fmtest::kSettings), 0);
+  app::State& s = app::Global();
+  for (int& f : s.windowFlags) f = 1;
+  s.saveAtExit = 1;
+  Main();
+  QTimer::singleShot(0, main.get(), [this] { main->close(); });  // what the window manager does on Alt+F4
+  app::ReopenLayout();
+  QApplication::processEvents();
+  EXPECT_EQ(main->Tag(), app::kTagEnd);
+  EXPECT_TRUE(app::ChildWindows().empty());
+  std::string value;
+  profile::GetPrivateProfileString("Folvane", "Window", "", value, 64, fmtest::kSettings);
+  EXPECT_EQ(value, "1,1,1,1");
+  for (const auto& [key, expected] : saved) {
+    if (std::string(key) == "Child1") continue;  // restored before the close, or kept
+    profile::GetPrivateProfileString("Folvane", key, "", value, 256, fmtest::kSettings);
+    EXPECT_EQ(value, expected) << key;
+  }
 }
 
 }  // namespace
