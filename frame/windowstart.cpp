@@ -15,6 +15,7 @@
 #include "ui/fonts.h"
 #include "ui/msgbox.h"
 #include "ui/sspanel.h"
+#include "ui/termination.h"
 #include "ui/twips.h"
 
 namespace app {
@@ -88,6 +89,8 @@ int RunWindowed(int argc, char** argv) {
   std::unique_ptr<QApplication> owned;
   if (!QApplication::instance()) owned = std::make_unique<QApplication>(argc, argv);
   ui::InstallHandlers();
+  // A logout, a closed terminal or Ctrl+C closes the main window as the user's close does.
+  ui::CloseOnTermination([]() -> QWidget* { return MainForm(); });
   std::unique_ptr<frmMDI> main(OpenMainWindow());
   const int code = main->Tag() == kTagEnd ? 0 : QApplication::exec();
   main.reset();
