@@ -7,6 +7,7 @@
 #include "platform/cp932.h"
 #include "platform/dosfs.h"
 #include "platform/dospath.h"
+#include "platform/profile_after.h"
 #include "platform/vberror.h"
 #include "platform/winapi.h"
 
@@ -20,6 +21,7 @@ namespace {
 int CopyAsking(const std::string& source, const std::string& target, bool durable, const char* question) {
   int err = dosfs::CopyFileIfNew(source, target, durable);
   if (err != vberror::kFileExists) return err;
+  profile::WriteWaiting();  // the question comes after every earlier file's removal
   if (winapi::MsgBox(question, winapi::MB_YESNO | winapi::MB_ICONEXCLAMATION, kTitle) != winapi::IDYES) return -1;
   return dosfs::CopyFile(source, target, durable);
 }
@@ -44,17 +46,27 @@ void MoveOneFile(const std::string& source, const std::string& target) {
     if (err > 0) ReportFileError(err);
     return;
   }
-  if (int err = dosfs::DeleteFile(source)) {
-    ReportFileError(err);
-    return;
-  }
-  // The file is gone; its entry is still there until it is removed here.
-  std::string sourceName, targetName, displayName;
+  // The map gives the name to the copy and takes it from the source first; the source
+  // goes once those edits are on disk (inside a batch at its next write), so that a kill
+  // at any moment leaves the file named in one place or the other, and no entry behind
+  // for a file that is gone.
+  std::string sourceName, targetName, displayName, targetBefore;
   const std::string sourceDir = SplitPath(source, sourceName);
-  names::LookupLongName(sourceDir, sourceName, displayName);
-  names::SetLongName(sourceDir, sourceName, "*");
   const std::string targetDir = SplitPath(target, targetName);
+  names::LookupLongName(sourceDir, sourceName, displayName);
+  names::LookupLongName(targetDir, targetName, targetBefore);
+  names::SetLongName(sourceDir, sourceName, "*");
   names::SetLongName(targetDir, targetName, displayName);
+  // The windows are re-read after the step: at once outside a batch, at the batch's end
+  // inside one.
+  profile::AfterWritten([=] {
+    if (int err = dosfs::DeleteFile(source)) {
+      // The source stays with its entry; the copy's entry is what it was before.
+      if (displayName != sourceName) names::SetLongName(sourceDir, sourceName, displayName);
+      names::SetLongName(targetDir, targetName, targetBefore != targetName ? targetBefore : "*");
+      ReportFileError(err);
+    }
+  });
   app::RefreshAllWindows();
 }
 

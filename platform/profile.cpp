@@ -17,6 +17,7 @@
 #include "platform/profile_cache.h"
 #include "platform/profile_doc.h"
 #include "platform/profile_replace.h"
+#include "platform/profile_through.h"
 
 namespace profile {
 using namespace detail;
@@ -122,7 +123,23 @@ int GetString(const char* section, const char* key, const char* def, std::string
   return CopyDefault(def, size, out);
 }
 
+// Writes of this thread that are never part of a batch (WriteThrough).
+thread_local int tWriteThrough = 0;
+
+// Waits until no file's pending edits are being written.
+void WaitForFlushes(std::unique_lock<std::mutex>& lock) {
+  auto flushing = [] {
+    for (const auto& [path, p] : gPending)
+      if (p.flushing) return true;
+    return false;
+  };
+  while (flushing()) gBatch.flushed.wait(lock);
+}
+
 }  // namespace
+
+WriteThrough::WriteThrough() { ++tWriteThrough; }
+WriteThrough::~WriteThrough() { --tWriteThrough; }
 
 int GetHostProfileString(const char* section, const char* key, const char* def, std::string& out, int size,
                          const std::string& hostFile) {
@@ -152,7 +169,10 @@ static int WriteString(const char* section, const char* key, const char* value, 
     if (!cp932::FromUtf8(value, val) || HasLineBreak(val)) return 0;
     val = Stored(std::move(val));
   }
-  const bool batch = gBatch.depth > 0;
+  const bool batch = gBatch.depth > 0 && tWriteThrough == 0;
+  // A write through while a batch is open: the batch's writer may hold a directory's lock
+  // and want the cache's; none of its writes is under way once this one has the lock.
+  if (!batch && gBatch.depth > 0) WaitForFlushes(lock);
 
   std::string target;
   if (const Pending* p = batch ? PendingFor(hostFile) : nullptr) {
@@ -189,6 +209,7 @@ static int WriteString(const char* section, const char* key, const char* value, 
     if (p.changes.empty()) p.oldest = Clock::now();
     p.target = target;
     p.changes.push_back(std::move(change));
+    ++gEditCounts[hostFile].recorded;  // a step given after it waits for it (profile_after.h)
     if (!gBatch.flusherRunning) {
       FlushDue(lock);
     } else if (p.changes.size() == 1 || p.changes.size() == kBatchEdits) {

@@ -145,6 +145,10 @@ bool WriteBatch::End() {
     gBatch.wake.notify_all();
     pthread_join(flusher, nullptr);
   }
+  // The steps waiting for the edits just written (profile_after.h); after the outermost
+  // batch nothing is pending, and a step still waiting waits for edits that were dropped.
+  std::unique_lock<std::mutex> lock(gMutex);
+  RunDueSteps(lock, join || gBatch.depth == 0);
   return !reportNow;
 }
 

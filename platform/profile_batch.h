@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include "platform/profile_cache.h"
 
@@ -48,6 +49,20 @@ extern BatchState gBatch;
 // cached file is written as it is, made while the lock is held (for the end of a batch,
 // which nobody waits for; the writer thread replays the edits instead).
 bool FlushFile(std::unique_lock<std::mutex>& lock, const std::string& path, bool final, bool fromCache = false);
+
+// ---- steps waiting for edits (profile_after.cpp, profile_after.h) ----
+
+// How many edits of a file were ever recorded and written; a step waits until the
+// edits recorded before it are written (see profile_after.h).
+struct EditCount {
+  unsigned long long recorded = 0, written = 0;
+};
+extern std::unordered_map<std::string, EditCount> gEditCounts;
+
+// Runs the steps that are due, in order (lock held on entry and on return, released
+// while they run). dropWaiting: steps whose edits are still not written are dropped
+// (the end of the outermost batch, after which nothing is left pending but what failed).
+void RunDueSteps(std::unique_lock<std::mutex>& lock, bool dropWaiting);
 
 // ---- the batch and its writer (profile_batch.cpp) ----
 

@@ -115,6 +115,7 @@ class Flush {
     q.flushing = false;
     if (ok_) {
       q.changes.erase(q.changes.begin(), q.changes.begin() + static_cast<std::ptrdiff_t>(q.inFlight));
+      gEditCounts[path_].written += q.inFlight;  // the steps waiting for them may run
       q.inFlight = 0;
       q.oldest = started_;  // no edit left is older
       const bool more = !q.changes.empty();

@@ -8,6 +8,7 @@
 #include "state/state.h"
 #include "names/longname.h"
 #include "platform/profile.h"
+#include "platform/profile_through.h"
 #include "platform/vberror.h"
 #include "platform/winapi.h"
 
@@ -154,6 +155,9 @@ bool ReadSetting(const char* key, int size, std::string& value) {
 }
 
 void WriteSetting(const char* key, const std::string& value) {
+  // A setting is written at once and reports its own failure, also while a file
+  // operation's batch is open (the main window or the viewer closed during a drop).
+  profile::WriteThrough through;
   if (profile::WritePrivateProfileString(kSettingsSection, key, value.c_str(), names::SettingsFile()) == 0) {
     ShowMessage("INIファイルの書き込みに失敗しました");
   }

@@ -9,6 +9,7 @@
 #include "state/state.h"
 #include "names/longname.h"
 #include "platform/cp932.h"
+#include "platform/profile.h"
 #include "platform/vberror.h"
 #include "tests/support/ScriptedMsgBox.h"
 #include "tests/support/TestMachine.h"
@@ -354,6 +355,34 @@ TEST_F(SettingsTest, FailedWritesAreEachReportedAndTheNextIsStillTried) {
     EXPECT_EQ(box.style, 48);
   }
   EXPECT_EQ(Bytes(), "[Folvane]\r\nSave=1\r\n");
+}
+
+// The main window closed while a drop's batch is open: the settings are written at once
+// and each failure is the settings' own message, not the batch's, however many came
+// before in the batch.
+TEST_F(SettingsTest, SettingsWrittenInsideABatchAreWrittenAtOnceAndReportTheirOwnFailures) {
+  PutBytes("[Folvane]\r\nSave=1\r\n");
+  boxes_.AcceptAny();
+  FakeWindow mainWindow;
+  mainWindow.geometry = {0, 0, 100, 100};
+  app::Global().saveAtExit = 1;
+  profile::WriteBatch batch;
+  app::WriteMainEntries(mainWindow);
+  EXPECT_EQ(boxes_.Count(), 0u);
+  EXPECT_NE(Bytes().find("MDI=0,0,100,100\r\n"), std::string::npos) << Bytes();
+  // A failure of the batch is reported once; the settings' failures each time after it.
+  const std::string other = machine_.WriteFile("C:\\FOLVANE\\OTHER.INI", "[A]\r\n");
+  ASSERT_EQ(chmod(other.c_str(), 0444), 0);
+  EXPECT_EQ(profile::WritePrivateProfileString("A", "K", "V", "C:\\FOLVANE\\OTHER.INI"), 0);
+  EXPECT_EQ(profile::WritePrivateProfileString("A", "K", "V", "C:\\FOLVANE\\OTHER.INI"), 1);
+  ASSERT_EQ(chmod(Host().c_str(), 0444), 0);
+  const std::string before = Bytes();
+  mainWindow.geometry = {10, 10, 100, 100};
+  app::WriteMainEntries(mainWindow);
+  ASSERT_EQ(boxes_.Count(), 3u);
+  for (const auto& box : boxes_.Boxes()) EXPECT_EQ(box.text, "INIファイルの書き込みに失敗しました");
+  EXPECT_TRUE(batch.End());
+  EXPECT_EQ(Bytes(), before);
 }
 
 TEST_F(SettingsTest, ShortRecordsForTheOtherWindows) {
