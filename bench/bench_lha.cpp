@@ -1,14 +1,19 @@
-// Extraction through LHA.DLL against `lhasa x` (package lhasa) on the same archive in
-// the same run: 100 MiB in ten files, text and random bytes taking turns, packed once
-// with -lh5- by `jlha` (package jlha-utils) when the benchmark starts.
+// Extraction through LHA.DLL against `lhasa x` (package lhasa) and, where it is
+// installed, `jlha x` (package jlha-utils, which brings a Java runtime and is therefore
+// not among the build's dependencies) on the same archive in the same run.
 //
 //   build/bench/bench_lha
 //
-// Each iteration runs both extractions, taking turns at going first, each into an empty
-// directory whose files are removed again before the other starts, so both meet the
-// same state of the page cache. The iteration time is LHA's; the counters give lhasa's
-// time and the ratio. The data lives in a temporary machine under TMPDIR (default
-// /tmp), removed at exit.
+// With jlha the archive is 100 MiB in ten files, text and random bytes taking turns,
+// packed once with -lh5- by jlha when the benchmark starts. Without it, the archive is
+// made of the -lh5- files of the tests' fixture (tests/lha/data/lh5_level0.lzh, packed by
+// jlha), repeated under new names: 2 000 files, 11 MiB.
+//
+// Each iteration runs every extraction, taking turns at going first, each into an empty
+// directory whose files are removed again before the next starts, so all meet the same
+// state of the page cache. The iteration time is LHA's; the counters give the others'
+// times and the ratios (ratio: LHA over lhasa; ratio_jlha: LHA over jlha). The data lives
+// in a temporary machine under TMPDIR (default /tmp), removed at exit.
 #include <benchmark/benchmark.h>
 
 #include <dlfcn.h>
@@ -18,6 +23,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -52,9 +58,59 @@ bool Spawn(std::vector<std::string> args, const std::string& dir) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+bool OnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  for (size_t start = 0; start <= dirs.size();) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    const std::string file = dirs.substr(start, end - start) + "/" + program;
+    if (access(file.c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// The files of a level-0 archive, each repeated copies times under a new name
+// ("F<copy>_<n>.<extension>"): every header is written again with its name, size and
+// checksum; the compressed data stays as it is.
+std::string Repeated(const std::string& archive, int copies) {
+  struct Member {
+    std::string before, after, data, extension;  // header bytes around the name
+  };
+  std::vector<Member> members;
+  for (size_t at = 0; at + 24 <= archive.size() && archive[at] != 0;) {
+    const size_t size = static_cast<unsigned char>(archive[at]);
+    const size_t nameLength = static_cast<unsigned char>(archive[at + 21]);
+    const auto* p = reinterpret_cast<const unsigned char*>(archive.data() + at + 7);
+    const size_t packed = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<size_t>(p[3]) << 24);
+    const std::string name = archive.substr(at + 22, nameLength);
+    const size_t dot = name.rfind('.');
+    members.push_back({archive.substr(at + 2, 19), archive.substr(at + 22 + nameLength, size - 20 - nameLength),
+                       archive.substr(at + 2 + size, packed), dot == std::string::npos ? "" : name.substr(dot)});
+    at += 2 + size + packed;
+  }
+  std::string out;
+  for (int c = 0; c < copies; ++c) {
+    for (size_t i = 0; i < members.size(); ++i) {
+      const Member& m = members[i];
+      const std::string name = "F" + std::to_string(c) + "_" + std::to_string(i) + m.extension;
+      std::string header = m.before + static_cast<char>(name.size()) + name + m.after;
+      unsigned sum = 0;
+      for (unsigned char b : header) sum += b;
+      out += static_cast<char>(header.size());
+      out += static_cast<char>(sum & 0xFF);
+      out += header;
+      out += m.data;
+    }
+  }
+  return out + '\0';
+}
+
 struct Fixture {
   testsupport::TestMachine machine;
-  std::string archive, ours, theirs;  // host paths
+  std::string archive, ours, theirs, jlhaDir;  // host paths
+  bool jlha = false;
   int (*lha)(const char*, char*, int) = nullptr;
   std::string error;
 
@@ -62,25 +118,32 @@ struct Fixture {
     const std::string src = machine.MakeDir("C:\\SRC");
     ours = machine.MakeDir("C:\\OURS");
     theirs = machine.MakeDir("C:\\THEIRS");
+    jlhaDir = machine.MakeDir("C:\\JLHA");
     machine.MakeDir("C:\\DL");
     archive = machine.HostPath("C:\\DL\\BIG.LZH");
-    std::mt19937 random(7);
-    std::vector<std::string> args{"jlha", "c0o5", archive};
-    for (int i = 0; i < kFiles; ++i) {
-      std::string data;
-      data.reserve(kFileSize);
-      if (i % 2 == 0) {
-        for (long line = 0; data.size() < kFileSize; ++line)
-          data += "Line " + std::to_string(line) + ": " + std::to_string(random()) + " the quick brown fox\r\n";
-      } else {
-        while (data.size() < kFileSize) data += static_cast<char>(random() & 0x7F);
+    jlha = OnPath("jlha");
+    if (jlha) {
+      std::mt19937 random(7);
+      std::vector<std::string> args{"jlha", "c0o5", archive};
+      for (int i = 0; i < kFiles; ++i) {
+        std::string data;
+        data.reserve(kFileSize);
+        if (i % 2 == 0) {
+          for (long line = 0; data.size() < kFileSize; ++line)
+            data += "Line " + std::to_string(line) + ": " + std::to_string(random()) + " the quick brown fox\r\n";
+        } else {
+          while (data.size() < kFileSize) data += static_cast<char>(random() & 0x7F);
+        }
+        data.resize(kFileSize);
+        const std::string name = "FILE" + std::to_string(i) + (i % 2 == 0 ? ".TXT" : ".BIN");
+        testsupport::TestMachine::WriteHostFile(src + "/" + name, data);
+        args.push_back(name);
       }
-      data.resize(kFileSize);
-      const std::string name = "FILE" + std::to_string(i) + (i % 2 == 0 ? ".TXT" : ".BIN");
-      testsupport::TestMachine::WriteHostFile(src + "/" + name, data);
-      args.push_back(name);
+      if (!Spawn(args, src)) error = "cannot pack the archive with jlha (package jlha-utils)";
+    } else {
+      const std::string fixture = testsupport::TestMachine::ReadHostFile(LHA_DATA_DIR "/lh5_level0.lzh");
+      testsupport::TestMachine::WriteHostFile(archive, Repeated(fixture, 500));
     }
-    if (!Spawn(args, src)) error = "cannot pack the archive with jlha (package jlha-utils)";
     void* so = dlopen(LHA_DLL, RTLD_NOW | RTLD_LOCAL);
     if (so) lha = reinterpret_cast<int (*)(const char*, char*, int)>(dlsym(so, "LHA"));
     if (!lha) error = "cannot load " LHA_DLL;
@@ -103,7 +166,7 @@ void RemoveFilesIn(const std::string& dir) {
   for (const auto& e : std::filesystem::directory_iterator(dir)) unlink(e.path().c_str());
 }
 
-void BM_Lha100MiBAgainstLhasa(benchmark::State& state) {
+void BM_LhaAgainstLhasaAndJlha(benchmark::State& state) {
   Fixture& f = Data();
   if (!f.error.empty()) {
     state.SkipWithError(f.error.c_str());
@@ -111,37 +174,42 @@ void BM_Lha100MiBAgainstLhasa(benchmark::State& state) {
   }
   std::error_code ec;
   state.counters["archive_MiB"] = static_cast<double>(std::filesystem::file_size(f.archive, ec)) / (1 << 20);
-  auto ours = [&] { return f.lha("E C:\\DL\\BIG.LZH C:\\OURS\\", nullptr, 0) == 0; };
-  auto theirs = [&] { return Spawn({"lhasa", "x", f.archive}, f.theirs); };
-  double total = 0, totalLhasa = 0;
-  bool first = true;
+  struct Run {
+    const char* what;
+    std::function<bool()> work;
+    std::string dir;
+    double total = 0;
+  };
+  std::vector<Run> runs = {
+      {"LHA failed", [&] { return f.lha("E C:\\DL\\BIG.LZH C:\\OURS\\", nullptr, 0) == 0; }, f.ours},
+      {"lhasa x failed (package lhasa)", [&] { return Spawn({"lhasa", "x", f.archive}, f.theirs); }, f.theirs},
+  };
+  if (f.jlha) runs.push_back({"jlha x failed", [&] { return Spawn({"jlha", "x", f.archive}, f.jlhaDir); }, f.jlhaDir});
+  size_t first = 0;
   for (auto _ : state) {
-    double a = 0, c = 0;
-    bool okA = true, okC = true;
-    if (first) {
-      a = Seconds(ours, okA);
-      RemoveFilesIn(f.ours);
-      c = Seconds(theirs, okC);
-      RemoveFilesIn(f.theirs);
-    } else {
-      c = Seconds(theirs, okC);
-      RemoveFilesIn(f.theirs);
-      a = Seconds(ours, okA);
-      RemoveFilesIn(f.ours);
+    for (size_t k = 0; k < runs.size(); ++k) {
+      Run& r = runs[(first + k) % runs.size()];
+      bool ok = false;
+      const double seconds = Seconds(r.work, ok);
+      RemoveFilesIn(r.dir);
+      if (!ok) {
+        state.SkipWithError(r.what);
+        return;
+      }
+      r.total += seconds;
+      if (&r == &runs[0]) state.SetIterationTime(seconds);
     }
-    if (!okA || !okC) {
-      state.SkipWithError(okA ? "lhasa x failed (package lhasa)" : "LHA failed");
-      return;
-    }
-    first = !first;
-    total += a;
-    totalLhasa += c;
-    state.SetIterationTime(a);
+    first = (first + 1) % runs.size();
   }
-  state.counters["lhasa_ms"] = totalLhasa * 1000 / static_cast<double>(state.iterations());
-  state.counters["ratio"] = total / totalLhasa;
+  const double n = static_cast<double>(state.iterations());
+  state.counters["lhasa_ms"] = runs[1].total * 1000 / n;
+  state.counters["ratio"] = runs[0].total / runs[1].total;
+  if (f.jlha) {
+    state.counters["jlha_ms"] = runs[2].total * 1000 / n;
+    state.counters["ratio_jlha"] = runs[0].total / runs[2].total;
+  }
 }
-BENCHMARK(BM_Lha100MiBAgainstLhasa)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
+BENCHMARK(BM_LhaAgainstLhasaAndJlha)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <lhasa.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,13 +19,15 @@
 #include "lha/lhaapi.h"
 #include "lha/names.h"
 #include "platform/dosfs.h"
+#include "platform/tempfile.h"
 #include "platform/vberror.h"
 
 namespace lha {
 namespace {
 
 // CRC-16 of the archive's files (polynomial 0xA001, reflected, start 0), eight bytes
-// at a time.
+// at a time: for the files that liblhasa's reader hands out (whose own CRC it keeps to
+// itself); the decoder used for every other file computes it once as it decodes.
 class Crc16 {
  public:
   Crc16() {
@@ -58,7 +61,7 @@ const Crc16& TheCrc() {
   return crc;
 }
 
-constexpr size_t kBufferSize = 256 * 1024;
+constexpr size_t kBufferSize = 1 << 20;
 
 struct Closer {
   void operator()(FILE* f) const { if (f) std::fclose(f); }
@@ -88,21 +91,71 @@ std::string WriteFailure(int err, const std::string& name) {
   return "書き込めません: " + name + " (" + vberror::Text(vberror::FromErrno(err)) + ")";
 }
 
-// The temporary name a file is written under until its CRC is known.
-std::string TempName() {
-  static std::atomic<unsigned> counter{0};
-  return ".lha-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".tmp";
+// The compressed data of one file, read from the archive in large blocks and handed to
+// the decoder in the pieces it asks for.
+class Compressed {
+ public:
+  Compressed(int fd, int64_t offset, size_t length, std::vector<uint8_t>& buffer)
+      : fd_(fd), offset_(offset), left_(length), buffer_(buffer) {}
+
+  static size_t Feed(void* out, size_t len, void* self) { return static_cast<Compressed*>(self)->Read(out, len); }
+
+ private:
+  size_t Read(void* out, size_t len) {
+    size_t done = 0;
+    while (done < len) {
+      if (pos_ == end_ && !Refill()) break;
+      const size_t n = std::min(len - done, end_ - pos_);
+      std::memcpy(static_cast<uint8_t*>(out) + done, buffer_.data() + pos_, n);
+      pos_ += n;
+      done += n;
+    }
+    return done;
+  }
+  bool Refill() {
+    if (left_ == 0) return false;
+    const ssize_t n = pread(fd_, buffer_.data(), std::min(left_, buffer_.size()), offset_);
+    if (n <= 0) return false;
+    offset_ += n;
+    left_ -= static_cast<size_t>(n);
+    pos_ = 0;
+    end_ = static_cast<size_t>(n);
+    return true;
+  }
+
+  int fd_;
+  int64_t offset_;
+  size_t left_;
+  std::vector<uint8_t>& buffer_;
+  size_t pos_ = 0, end_ = 0;
+};
+
+struct DecoderCloser {
+  void operator()(LHADecoder* d) const { if (d) lha_decoder_free(d); }
+};
+
+// Methods whose data ends exactly where the file does: stored files and the block-coded
+// -lh4- to -lh7-. Their decoder is asked for one byte more than the header declares, so
+// that data that decodes to more is found. The adaptive older methods may decode a
+// character out of the last byte's padding; their data is cut at the declared length.
+bool EndsExactly(const char* method) {
+  for (const char* m : {"-lh0-", "-lz4-", "-pm0-", "-lh4-", "-lh5-", "-lh6-", "-lh7-", "-lhx-"})
+    if (std::strcmp(method, m) == 0) return true;
+  return false;
 }
 
 class Extractor {
  public:
   Extractor(const std::string& archiveDos, const std::string& destDos, const std::string& destHost, Output& out)
-      : archiveDos_(archiveDos), destDos_(destDos), destHost_(destHost), out_(out), buffer_(kBufferSize) {}
+      : archiveDos_(archiveDos), destDos_(destDos), destHost_(destHost), out_(out), buffer_(kBufferSize), input_(kBufferSize) {}
 
   int Run(const std::string& archiveHost);
 
  private:
-  void Entry(LHAReader* reader, const LHAFileHeader& h);
+  // dataOffset: where the file's compressed data starts in the archive (-1: not known).
+  void Entry(LHAReader* reader, const LHAFileHeader& h, int64_t dataOffset);
+  // Writes the file's data to out: 0 and its length and CRC, or an errno of the write.
+  int Decode(LHAReader* reader, const LHAFileHeader& h, int64_t dataOffset, int out, size_t& total, uint16_t& crc);
   // The first failure is the result; refusals only count when nothing failed.
   void Fail(int result) {
     if (result_ == LHA_OK || result_ == LHA_WARNING) result_ = result;
@@ -127,8 +180,10 @@ class Extractor {
 
   std::string archiveDos_, destDos_, destHost_;
   Output& out_;
-  std::vector<uint8_t> buffer_;
+  std::vector<uint8_t> buffer_, input_;
   int destFd_ = -1;
+  int archiveFd_ = -1;
+  long nameMax_ = 255;
   int result_ = LHA_OK;
   bool stop_ = false;
   int extracted_ = 0, skipped_ = 0;
@@ -156,6 +211,9 @@ int Extractor::Run(const std::string& archiveHost) {
     return LHA_ERROR_WRITE;
   }
   destFd_ = dir.get();
+  if (const long max = fpathconf(destFd_, _PC_NAME_MAX); max > 0) nameMax_ = max;
+  // Temporary files that a killed extraction (or copy) left here go now.
+  tempfile::RemoveOrphans(destHost_);
 
   Fd archive(open(archiveHost.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat st {};
@@ -168,6 +226,7 @@ int Extractor::Run(const std::string& archiveHost) {
     return LHA_ERROR_OPEN;
   }
   const int fd = archive.get();
+  archiveFd_ = fd;
   const int64_t size = st.st_size;
   std::unique_ptr<FILE, Closer> file(fdopen(dup(fd), "rb"));
   if (!file) {
@@ -190,8 +249,9 @@ int Extractor::Run(const std::string& archiveHost) {
     if (!h) break;
     if (lha_reader_current_is_fake(reader.get())) continue;
     if (entries++ == 0) next = FirstHeaderOffset(fd, *h, size);
-    if (next >= 0) next += static_cast<int64_t>(h->raw_data_len) + static_cast<int64_t>(h->compressed_length);
-    Entry(reader.get(), *h);
+    const int64_t data = next >= 0 ? next + static_cast<int64_t>(h->raw_data_len) : -1;
+    if (next >= 0) next = data + static_cast<int64_t>(h->compressed_length);
+    Entry(reader.get(), *h, data >= 0 && next <= size ? data : -1);
   }
 
   if (!stop_) {
@@ -235,7 +295,41 @@ std::string Extractor::HostNameFor(const std::string& name) {
   return host.substr(destHost_.size() + 1);
 }
 
-void Extractor::Entry(LHAReader* reader, const LHAFileHeader& h) {
+int Extractor::Decode(LHAReader* reader, const LHAFileHeader& h, int64_t dataOffset, int out, size_t& total,
+                      uint16_t& crc) {
+  char method[sizeof h.compress_method];
+  std::memcpy(method, h.compress_method, sizeof method);
+  // liblhasa's reader hands out the data of a Mac OS archive without its MacBinary
+  // header; such files, and any whose data cannot be found in the archive, go through it.
+  const bool direct = dataOffset >= 0 && h.os_type != LHA_OS_TYPE_MACOS;
+  Compressed input(archiveFd_, dataOffset, h.compressed_length, input_);
+  std::unique_ptr<LHADecoder, DecoderCloser> decoder;
+  if (direct) {
+    decoder.reset(lha_decoder_new(lha_decoder_for_name(method), &Compressed::Feed, &input,
+                                  EndsExactly(method) ? h.length + 1 : h.length));
+    if (!decoder) return ENOMEM;
+  }
+  total = 0;
+  crc = 0;
+  for (;;) {
+    const size_t n = direct ? lha_decoder_read(decoder.get(), buffer_.data(), buffer_.size())
+                            : lha_reader_read(reader, buffer_.data(), buffer_.size());
+    if (n == 0) break;
+    total += n;
+    if (total > h.length) return 0;  // more than declared: nothing more is written
+    if (!direct) crc = TheCrc().Update(crc, buffer_.data(), n);
+    for (size_t done = 0; done < n;) {
+      const ssize_t w = write(out, buffer_.data() + done, n - done);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) return w < 0 ? errno : ENOSPC;
+      done += static_cast<size_t>(w);
+    }
+  }
+  if (direct) crc = lha_decoder_get_crc(decoder.get());
+  return 0;
+}
+
+void Extractor::Entry(LHAReader* reader, const LHAFileHeader& h, int64_t dataOffset) {
   const StoredName stored = ReadStoredName(h);
   switch (stored.kind) {
     case StoredName::kDirectory: return;
@@ -253,47 +347,67 @@ void Extractor::Entry(LHAReader* reader, const LHAFileHeader& h) {
   }
 
   const std::string hostName = HostNameFor(name);
+  if (hostName.size() > static_cast<size_t>(nameMax_)) return Refuse("名前が長すぎるため展開しません: " + stored.path);
   struct stat st {};
+  bool replacing = false;
   if (fstatat(destFd_, hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
     if (S_ISDIR(st.st_mode)) {
       return NotExtracted("同じ名前のディレクトリがあります: " + name, LHA_ERROR_WRITE);
     }
-    if (S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)) {
-      return NotExtracted("読み取り専用のファイルは上書きしません: " + name, LHA_ERROR_WRITE);
-    }
-  }
-
-  const std::string temp = TempName();
-  Fd target(openat(destFd_, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-  if (target.get() < 0) return WriteFailed(errno, name);
-  auto discard = [&] { unlinkat(destFd_, temp.c_str(), 0); };
-
-  uint16_t crc = 0;
-  size_t total = 0;
-  for (;;) {
-    const size_t n = lha_reader_read(reader, buffer_.data(), buffer_.size());
-    if (n == 0) break;
-    crc = TheCrc().Update(crc, buffer_.data(), n);
-    total += n;
-    for (size_t done = 0; done < n;) {
-      const ssize_t w = write(target.get(), buffer_.data() + done, n - done);
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) {
-        const int err = w < 0 ? errno : ENOSPC;
-        discard();
-        return WriteFailed(err, name);
+    if (S_ISREG(st.st_mode)) {
+      if (!(st.st_mode & S_IWUSR)) return NotExtracted("読み取り専用のファイルは上書きしません: " + name, LHA_ERROR_WRITE);
+      // The owner's write bit is not enough: the calling user (its effective ids) must
+      // be allowed to write the file, as for every write of the platform layer.
+      if (faccessat(destFd_, hostName.c_str(), W_OK, AT_EACCESS) != 0) {
+        return NotExtracted(WriteFailure(errno, name), LHA_ERROR_WRITE);
       }
-      done += static_cast<size_t>(w);
+      replacing = true;
     }
   }
-  // liblhasa hands out the data of a Mac OS archive without its MacBinary header, while
-  // the stored length and CRC are those of the data with it: such a file cannot be
-  // checked here (a cut archive is still found by the layout check after the last file).
+  // A file that cannot fit is not begun (a small archive may declare any size).
+  struct statvfs fs {};
+  if (fstatvfs(destFd_, &fs) == 0) {
+    const uint64_t blocks = geteuid() == 0 ? fs.f_bfree : fs.f_bavail;
+    if (h.length > blocks * static_cast<uint64_t>(fs.f_frsize)) {
+      return NotExtracted(WriteFailure(ENOSPC, name), LHA_ERROR_WRITE);
+    }
+  }
+
+  // The file is written into an unnamed file in the destination (a named temporary file
+  // where the file system has none), which gets its name only when its data is checked:
+  // an extraction that fails or is killed leaves nothing behind.
+  std::string temp;
+  int fd = tempfile::OpenUnnamed(destHost_, 0666);
+  if (fd < 0 && tempfile::Unsupported(errno)) fd = tempfile::CreateNamed(destHost_, 0666, temp);
+  if (fd < 0) return WriteFailed(errno, name);
+  Fd target(fd);
+  auto discard = [&] {
+    if (!temp.empty()) unlink(temp.c_str());
+  };
+  if (replacing) {
+    // The replaced file's owner and group stay where this user may give the file away
+    // (root); otherwise the file is this user's, like a file it creates.
+    struct stat mine {};
+    if (fstat(target.get(), &mine) == 0 && (mine.st_uid != st.st_uid || mine.st_gid != st.st_gid)) {
+      const int ignored = fchown(target.get(), st.st_uid, st.st_gid);
+      (void)ignored;
+    }
+  }
+
+  size_t total = 0;
+  uint16_t crc = 0;
+  if (const int err = Decode(reader, h, dataOffset, target.get(), total, crc)) {
+    discard();
+    return WriteFailed(err, name);
+  }
   const bool macBinary = h.os_type == LHA_OS_TYPE_MACOS && total < h.length;
   if (total != h.length && !macBinary) {
     discard();
     return NotExtracted("データが壊れているため展開できません: " + stored.path, LHA_ERROR_CORRUPT);
   }
+  // The stored length and CRC of a Mac OS file are those of its data with the MacBinary
+  // header: such a file cannot be checked here (a cut archive is still found by the
+  // layout check after the last file).
   if (crc != h.crc && !macBinary) {
     discard();
     return NotExtracted("CRC エラーのため展開できません: " + stored.path, LHA_ERROR_CRC);
@@ -302,13 +416,19 @@ void Extractor::Entry(LHAReader* reader, const LHAFileHeader& h) {
     const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(h.timestamp), 0}};
     futimens(target.get(), times);
   }
-  if (close(target.release()) != 0) {
-    const int err = errno;
-    discard();
-    return WriteFailed(err, name);
+  const std::string path = destHost_ + "/" + hostName;
+  int err = 0;
+  bool placed = false;
+  if (temp.empty() && !replacing) {
+    placed = tempfile::Link(target.get(), path);
+    if (!placed && errno != EEXIST) err = errno;  // EEXIST: made meanwhile, so replaced
   }
-  if (renameat(destFd_, temp.c_str(), destFd_, hostName.c_str()) != 0) {
-    const int err = errno;
+  // A file of that name is replaced through a temporary name, by a rename, so that it
+  // is never missing.
+  if (err == 0 && !placed && temp.empty() && !tempfile::LinkAsTemp(target.get(), destHost_, temp)) err = errno;
+  if (err == 0 && close(target.release()) != 0) err = errno;
+  if (err == 0 && !temp.empty() && rename(temp.c_str(), path.c_str()) != 0) err = errno;
+  if (err != 0) {
     discard();
     return WriteFailed(err, name);
   }

@@ -166,6 +166,16 @@ int PlaceCopy(int out, std::string& tmp, const Resolved& t) {
   return e;
 }
 
+// A copy that replaces a file keeps its owner and group where this user may give the
+// file away (root); otherwise the copy is this user's, like a file it creates.
+void KeepOwner(int fd, const struct stat& old) {
+  struct stat mine{};
+  if (fstat(fd, &mine) == 0 && (mine.st_uid != old.st_uid || mine.st_gid != old.st_gid)) {
+    const int ignored = fchown(fd, old.st_uid, old.st_gid);
+    (void)ignored;
+  }
+}
+
 // The directory a DOS path names, resolved, and its 8.3 view; 0 or an error number.
 int ViewOf(std::string_view dosDir, Resolved& r, std::shared_ptr<const View>& table) {
   if (int e = ResolveDirectory(dosDir, r)) return e;
@@ -275,6 +285,9 @@ int Copy(std::string_view from, std::string_view to, bool durable, bool replace)
     if (S_ISDIR(t.st.st_mode)) return vberror::kPathFileAccess;
     if (t.st.st_dev == s.st.st_dev && t.st.st_ino == s.st.st_ino) return vberror::kPathFileAccess;  // onto itself
     if (ReadOnly(t.st)) return vberror::kPathFileAccess;
+    // The owner's write bit is not enough: the calling user (its effective ids) must be
+    // allowed to write the file it replaces, as for every write of this layer.
+    if (faccessat(AT_FDCWD, t.host.c_str(), W_OK, AT_EACCESS) != 0) return vberror::FromErrno(errno);
   }
   int in = open(s.host.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return vberror::FromErrno(errno);
@@ -298,6 +311,7 @@ int Copy(std::string_view from, std::string_view to, bool durable, bool replace)
     close(in);
     return e;
   }
+  if (t.exists) KeepOwner(out, t.st);
   int e = CopyData(in, out, S_ISREG(st.st_mode) ? st.st_size : 0);
   if (e == 0) e = SourceChanged(in, st);
   close(in);

@@ -1,6 +1,7 @@
 // Failures of the command E (each a non-zero result and a message, the rest of the
 // archive going on where it can), replacing files, and the other commands.
 #include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -15,6 +16,8 @@
 #include <functional>
 
 #include "platform/dosfs.h"
+#include "platform/tempfile.h"
+#include "platform/vberror.h"
 #include "tests/lha/LhaFixture.h"
 
 namespace {
@@ -35,9 +38,11 @@ std::string Fixture(const std::string& name) {
   return testsupport::TestMachine::ReadHostFile(std::string(LHA_DATA_DIR) + "/" + name);
 }
 
+// Any hidden name: a temporary file of any form (the archives of these tests hold no
+// hidden names).
 bool HasTempFiles(const std::string& dir) {
   for (const auto& e : fs::directory_iterator(dir))
-    if (e.path().filename().string().rfind(".lha-", 0) == 0) return true;
+    if (e.path().filename().string().rfind('.', 0) == 0) return true;
   return false;
 }
 
@@ -74,7 +79,8 @@ TEST_F(LhaTest, DamagedArchivesFail) {
   } cases[] = {
       {"cut in a file's data", stored.substr(0, stored.size() - 4), LHA_ERROR_CORRUPT, "壊れている"},
       {"cut in the second header", stored.substr(0, 33 + 10), LHA_ERROR_CORRUPT, "書庫が壊れています"},
-      {"compressed data changed", flipped, LHA_ERROR_CRC, "readme.txt"},
+      // The changed data decodes to more than its declared size.
+      {"compressed data changed", flipped, LHA_ERROR_CORRUPT, "データが壊れているため展開できません: readme.txt"},
       {"a broken second header", stored.substr(0, 33) + std::string(30, 'x'), LHA_ERROR_CORRUPT, "書庫が壊れています"},
       {"cut in compressed data", lh5.substr(0, 200), LHA_ERROR_CORRUPT, "書庫"},
   };
@@ -278,6 +284,155 @@ TEST_F(LhaTest, TheOutputFitsTheBuffer) {
   }
   EXPECT_EQ(lhatest::Library::Get().Run(command.c_str(), nullptr, 100), LHA_OK);
   EXPECT_EQ(lhatest::Library::Get().Run(command.c_str(), nullptr, 0), LHA_OK);
+}
+
+// Drops to the unprivileged user nobody (the suite runs as root on CI).
+bool DropToNobody() {
+  return getuid() != 0 || (setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0);
+}
+
+// Lets other users reach the machine's directories down to dir (only inside the test's
+// own directory: nothing above it is touched) and read its archives.
+void LetOthersIn(const testsupport::TestMachine& machine, const std::string& dir) {
+  const fs::path top = fs::path(machine.Root()).lexically_normal();
+  for (fs::path p = fs::path(dir).lexically_normal(); p.string().rfind(top.string(), 0) == 0; p = p.parent_path())
+    chmod(p.c_str(), 0755);
+  chmod(machine.HostPath("C:\\DL").c_str(), 0755);
+  for (const auto& e : fs::directory_iterator(machine.HostPath("C:\\DL"))) chmod(e.path().c_str(), 0644);
+}
+
+// An extraction killed in the middle of a file (here by the file-size limit of a host
+// program that does not ignore SIGXFSZ) leaves nothing of it; a named temporary file
+// that a killed process left is removed by the next extraction into that directory.
+TEST_F(LhaTest, AKilledExtractionLeavesNoTemporaryFile) {
+  machine.WriteFile("C:\\DL\\A.LZH",
+                    testsupport::LzhArchive({File("SMALL.TXT", "s"), File("BIG.TXT", std::string(256 * 1024, 'x'))}));
+  const pid_t pid = fork();
+  if (pid == 0) {
+    std::signal(SIGXFSZ, SIG_DFL);
+    const rlimit limit{64 * 1024, 64 * 1024};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    lhatest::Lha("E C:\\DL\\A.LZH C:\\FOLVANE\\TEMP\\");
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+  EXPECT_EQ(Work(), (std::map<std::string, std::string>{{"SMALL.TXT", "s"}}));
+
+  // A temporary file of a process that is gone.
+  std::string orphan;
+  ASSERT_EQ(InChild([&] {
+              const int fd = tempfile::CreateNamed(work, 0666, orphan);
+              return fd >= 0 && write(fd, "half", 4) == 4 ? 0 : 1;
+            }),
+            0);
+  bool found = false;
+  for (const auto& e : fs::directory_iterator(work)) found = found || tempfile::IsTempName(e.path().filename().string());
+  ASSERT_TRUE(found);
+  EXPECT_EQ(lhatest::Lha("E C:\\DL\\A.LZH C:\\FOLVANE\\TEMP\\").code, LHA_OK);
+  EXPECT_FALSE(HasTempFiles(work));
+  EXPECT_EQ(Work().size(), 2u);
+}
+
+// The owner's write bit is not enough to replace a file: in a directory open to all, a
+// file of root that nobody may not write stays as it was (the platform's permission
+// error), the other files are extracted. Root replaces a file of another user and the
+// file keeps its owner and group.
+TEST_F(LhaTest, AFileTheUserMayNotWriteIsNotReplaced) {
+  machine.WriteFile("C:\\DL\\A.LZH", testsupport::LzhArchive({File("ROOTS.TXT", "new"), File("OTHER.TXT", "other")}));
+  const std::string roots = machine.WriteFile("C:\\FOLVANE\\TEMP\\ROOTS.TXT", "root's");
+  ASSERT_EQ(chmod(roots.c_str(), 0644), 0);
+  LetOthersIn(machine, work);
+  ASSERT_EQ(chmod(work.c_str(), 0777), 0);
+  const std::string refused = "書き込めません: ROOTS.TXT (" + vberror::Text(vberror::kPermissionDenied) + ")";
+  const int status = InChild([&] {
+    if (!DropToNobody()) return 50;
+    const lhatest::Result r = lhatest::Lha("E C:\\DL\\A.LZH C:\\FOLVANE\\TEMP\\");
+    if (r.code != LHA_ERROR_WRITE) return 10 + r.code;
+    if (r.output.find(refused) == std::string::npos) return 30;
+    if (!fs::exists(work + "/OTHER.TXT")) return 31;
+    return HasTempFiles(work) ? 32 : 0;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(testsupport::TestMachine::ReadHostFile(roots), "root's");
+  struct stat st {};
+  ASSERT_EQ(stat(roots.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, getuid());
+
+  if (getuid() != 0) return;  // giving a file away needs root
+  ASSERT_EQ(chown(roots.c_str(), 65534, 65534), 0);
+  const lhatest::Result r = lhatest::Lha("E C:\\DL\\A.LZH C:\\FOLVANE\\TEMP\\");
+  EXPECT_EQ(r.code, LHA_OK) << r.output;
+  EXPECT_EQ(testsupport::TestMachine::ReadHostFile(roots), "new");
+  ASSERT_EQ(stat(roots.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
+}
+
+// A file is not begun when its declared size does not fit the destination's free space
+// (the work area is a small file system of its own, in a mount namespace of the child);
+// the files after it go on.
+TEST_F(LhaTest, AFileLargerThanTheFreeSpaceIsNotBegun) {
+  LzhEntry huge = File("HUGE.TXT", std::string(100, 'h'));
+  huge.length = 1 << 20;
+  machine.WriteFile("C:\\DL\\A.LZH", testsupport::LzhArchive({File("SMALL.TXT", "s"), huge, File("AFTER.TXT", "a")}));
+  const int status = InChild([&] {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", work.c_str(), "tmpfs", 0, "size=64k") != 0)
+      return 60;  // needs root, as on CI
+    const lhatest::Result r = lhatest::Lha("E C:\\DL\\A.LZH C:\\FOLVANE\\TEMP\\");
+    if (!fs::exists(work + "/SMALL.TXT") || !fs::exists(work + "/AFTER.TXT")) return 32;
+    return Check(r, LHA_ERROR_WRITE, "ディスクの空きが足りません: HUGE.TXT", work, "HUGE.TXT");
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Results: a file whose data decodes to more than the header declares is damaged (3) and
+// kept nowhere; a refused name followed by a CRC error gives the CRC error; names that
+// cannot be a file (".", longer than the file system allows) are refused as names (1),
+// never reported as failed writes.
+TEST_F(LhaTest, EachFailureGivesItsOwnResult) {
+  LzhEntry longer = File("LONGER.TXT", "0123456789");
+  longer.length = 5;
+  LzhEntry badCrc = File("BAD.TXT", "damaged");
+  badCrc.badCrc = true;
+  LzhEntry dotDir = File("", "d", 2);
+  dotDir.dir = "sub\xFF";
+  dotDir.name = ".";
+  const struct {
+    const char* what;
+    std::vector<LzhEntry> entries;
+    int code;
+    const char* message;
+  } cases[] = {
+      {"more data than declared", {File("A.TXT", "a"), longer, File("B.TXT", "b")}, LHA_ERROR_CORRUPT,
+       "データが壊れているため展開できません: LONGER.TXT"},
+      {"a refused name, then a CRC error", {File("..\\EVIL.TXT", "e"), badCrc, File("B.TXT", "b")}, LHA_ERROR_CRC,
+       "CRC エラーのため展開できません: BAD.TXT"},
+      {"a CRC error, then a refused name", {badCrc, File("..\\EVIL.TXT", "e"), File("B.TXT", "b")}, LHA_ERROR_CRC,
+       "展開先の外"},
+      {"a file named .", {File(".", "d"), File("B.TXT", "b")}, LHA_WARNING, "名前のないファイルは展開しません"},
+      {"a file named . in a directory", {File("sub\\.", "d"), File("B.TXT", "b")}, LHA_WARNING,
+       "名前のないファイルは展開しません"},
+      {"a file named . under a directory header", {dotDir, File("B.TXT", "b")}, LHA_WARNING,
+       "名前のないファイルは展開しません"},
+      {"a name of 300 characters", {File(std::string(296, 'n') + ".TXT", "n", 2), File("B.TXT", "b")}, LHA_WARNING,
+       "名前が長すぎるため展開しません"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(work);
+    fs::create_directories(work);
+    const lhatest::Result r = Extract(c.entries);
+    EXPECT_EQ(r.code, c.code) << r.output;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    const auto files = Work();
+    EXPECT_EQ(files.count("B.TXT"), 1u) << r.output;
+    EXPECT_EQ(files.count("LONGER.TXT"), 0u);
+    EXPECT_EQ(files.count("BAD.TXT"), 0u);
+    EXPECT_FALSE(HasTempFiles(work));
+  }
 }
 
 }  // namespace

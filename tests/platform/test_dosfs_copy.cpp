@@ -146,14 +146,29 @@ TEST_P(DosFsCopy, ASourceChangedWhileCopiedFailsAndLeavesTheTargetAsItWas) {
          ASSERT_EQ(pwrite(fd, "x", 1, 1 << 20), 1);
          close(fd);
        }},
+      // Only the nanoseconds of its time tell this change.
+      {"rewritten with the same size within the same second", [&] {
+         int fd = open(src.c_str(), O_WRONLY | O_CLOEXEC);
+         ASSERT_EQ(pwrite(fd, "x", 1, 1 << 20), 1);
+         const timespec times[2] = {{819767100, 0}, {819767100, 5000}};
+         futimens(fd, times);
+         close(fd);
+       }},
+      // Only its size tells this one.
+      {"cut short, its time set back", [&] {
+         ASSERT_EQ(truncate(src.c_str(), 1 << 20), 0);
+         const timespec times[2] = {{819767100, 0}, {819767100, 0}};
+         utimensat(AT_FDCWD, src.c_str(), times, 0);
+       }},
   };
   for (const auto& c : changes) {
     for (const char* target : {"C:\\T\\NEW.DAT", "C:\\T\\OLD.DAT"}) {
+      TestMachine::WriteHostFile(src, std::string(3 << 20, 's'));
+      const timespec times[2] = {{819767100, 0}, {819767100, 0}};
+      utimensat(AT_FDCWD, src.c_str(), times, 0);
       gDuringCopy = c.change;
       EXPECT_EQ(dosfs::CopyFile("C:\\SRC.DAT", target), 70) << c.what << " " << target;
       EXPECT_FALSE(gDuringCopy) << "the change was not made during the copy";
-      timespec times[2] = {{819767100, 0}, {819767100, 0}};
-      utimensat(AT_FDCWD, src.c_str(), times, 0);
     }
     EXPECT_EQ(HostNames(dir), (std::set<std::string>{"OLD.DAT"})) << c.what;
     EXPECT_EQ(TestMachine::ReadHostFile(dir + "/OLD.DAT"), "the good old file") << c.what;
@@ -212,6 +227,42 @@ TEST_P(DosFsCopy, TheCopyIsMadeWithTheSourcesModeUnderTheUmask) {
     EXPECT_EQ(st.st_mode & 07777, c.copy) << std::oct << c.source << " " << c.mask << " (replaced)";
     unlink((dir + "/NEW.DAT").c_str());
   }
+}
+
+// The owner's write bit is not enough to replace a file: in a directory open to all, a
+// copy made by nobody over a file of root that nobody may not write fails with the
+// platform's permission error and leaves the file as it was. Root's copy over a file of
+// another user keeps the file's owner and group.
+TEST(DosFsCopyReplace, AFileTheUserMayNotWriteIsNotReplaced) {
+  TestMachine tm;
+  const std::string dir = tm.MakeDir("C:\\W");
+  const std::string src = tm.WriteFile("C:\\W\\SRC.TXT", "new");
+  const std::string target = tm.WriteFile("C:\\W\\ROOTS.TXT", "root's");
+  ASSERT_EQ(chmod(src.c_str(), 0644), 0);
+  ASSERT_EQ(chmod(target.c_str(), 0644), 0);
+  // nobody reaches and reads the machine (only inside the test's own directory).
+  const fs::path top = fs::path(tm.Root()).lexically_normal();
+  for (fs::path p = fs::path(dir).lexically_normal(); p.string().rfind(top.string(), 0) == 0; p = p.parent_path())
+    chmod(p.c_str(), 0755);
+  ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
+  const int status = InChild([] {
+    if (getuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(100);
+    _exit(dosfs::CopyFile("C:\\W\\SRC.TXT", "C:\\W\\ROOTS.TXT"));
+  });
+  EXPECT_EQ(status, 70);
+  EXPECT_EQ(TestMachine::ReadHostFile(target), "root's");
+  struct stat st{};
+  ASSERT_EQ(stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, getuid());
+  EXPECT_TRUE(TempsIn(dir).empty());
+
+  if (getuid() != 0) return;  // giving a file away needs root
+  ASSERT_EQ(chown(target.c_str(), 65534, 65534), 0);
+  EXPECT_EQ(dosfs::CopyFile("C:\\W\\SRC.TXT", "C:\\W\\ROOTS.TXT"), 0);
+  EXPECT_EQ(TestMachine::ReadHostFile(target), "new");
+  ASSERT_EQ(stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
 }
 
 // --- the owners of temporary files ---------------------------------------------------------

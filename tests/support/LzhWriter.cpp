@@ -23,6 +23,7 @@ constexpr uint32_t kUnixTime = 1577836800u;
 std::vector<std::string> Extended(const LzhEntry& e, bool withName) {
   std::vector<std::string> ext;
   if (withName) ext.push_back('\x01' + e.name);
+  if (!withName && !e.extName.empty()) ext.push_back('\x01' + e.extName);
   if (!e.dir.empty()) ext.push_back('\x02' + e.dir);
   if (!e.utf16Name.empty()) ext.push_back('\x44' + e.utf16Name);
   if (e.codePage) {
@@ -52,8 +53,10 @@ unsigned LzhCrc16(const std::string& data) {
 std::string LzhArchive(const std::vector<LzhEntry>& entries, bool endMark) {
   std::string out;
   for (const LzhEntry& e : entries) {
-    const unsigned crc = LzhCrc16(e.data) ^ (e.badCrc ? 0x1234u : 0u);
+    const bool declared = e.length >= 0;
     const uint32_t size = static_cast<uint32_t>(e.data.size());
+    const uint32_t length = declared ? static_cast<uint32_t>(e.length) : size;
+    const unsigned crc = LzhCrc16(e.data.substr(0, length)) ^ (e.badCrc ? 0x1234u : 0u);
     std::string h;
     if (e.level == 0 || e.level == 1) {
       const std::vector<std::string> ext = e.level == 1 ? Extended(e, false) : std::vector<std::string>{};
@@ -61,7 +64,7 @@ std::string LzhArchive(const std::vector<LzhEntry>& entries, bool endMark) {
       for (const std::string& x : ext) extSize += static_cast<uint32_t>(x.size() + 2);
       h += e.method.substr(0, 5);
       Put32(h, size + extSize);
-      Put32(h, size);
+      Put32(h, length);
       Put32(h, kDosTime);
       h += '\x20';
       h += static_cast<char>(e.level);
@@ -90,7 +93,7 @@ std::string LzhArchive(const std::vector<LzhEntry>& entries, bool endMark) {
       Put16(h, static_cast<unsigned>(total));
       h += e.method.substr(0, 5);
       Put32(h, size);
-      Put32(h, size);
+      Put32(h, length);
       Put32(h, kUnixTime);
       h += '\x20';
       h += '\x02';

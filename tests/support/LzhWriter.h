@@ -23,6 +23,12 @@ struct LzhEntry {
   int codePage = 0;    // level 1 and 2: a code-page header when not 0
   std::string utf16Name = "";  // level 1 and 2: a UTF-16LE file-name header when not empty
   bool badCrc = false;    // store a CRC that the data does not have
+  // Level 1: a file-name extended header with these bytes when not empty (the name field
+  // of the header keeps name).
+  std::string extName = "";
+  // The original size the header declares (-1: the data's size); the CRC is that of the
+  // data's first bytes up to that size.
+  long long length = -1;
 };
 
 // The archive's bytes: the entries, then the end mark (a zero byte) unless endMark is false.
