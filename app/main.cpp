@@ -111,10 +111,12 @@ int main(int argc, char** argv) {
   const bool report = argc > 1 && std::string(argv[1]) == "--report";
   if (!report && !ui::CheckDisplay(argc, argv, "folvane", std::string(argv[0]) + " --report")) return 1;
 
-  const std::string machineDir = machine::DefaultMachineDir();
+  // The machine: FOLVANE_MACHINE, else the one the program file lies in (a copy setup
+  // installed there, started from the desktop's menu), else the default one.
   const std::string exe = ExecutablePath();
+  const std::string machineDir = machine::MachineDirFor(exe);
   std::string error;
-  if (!machine::OpenMachine(machineDir, machine::ResourceDirectory(exe, FOLVANE_RESOURCE_DIR), &error)) {
+  if (!machine::OpenMachine(machineDir, machine::FindMachineSources(exe, FOLVANE_RESOURCE_DIR), &error)) {
     std::fprintf(stderr, "folvane: %s\n", error.c_str());
     return 1;
   }

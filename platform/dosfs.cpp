@@ -391,6 +391,30 @@ int MakeDirectory(std::string_view path) {
   return 0;
 }
 
+int MakeDirectoryPath(std::string_view path) {
+  DosPath p;
+  if (int e = ParsePath(path, p)) return e;
+  DosPath level;
+  level.drive = p.drive;
+  for (const std::string& part : p.parts) {
+    level.parts.push_back(part);
+    const std::string dir = level.ToString();
+    int attr = 0;
+    const int e = GetAttr(dir, attr);
+    if (e == 0) {
+      if ((attr & ATTR_DIRECTORY) == 0) return vberror::kPathFileAccess;
+      continue;
+    }
+    if (e != vberror::kFileNotFound && e != vberror::kPathNotFound) return e;
+    if (int made = MakeDirectory(dir)) return made;
+  }
+  if (p.parts.empty()) {
+    int attr = 0;
+    return GetAttr(level.ToString(), attr);  // the root: its drive must be there
+  }
+  return 0;
+}
+
 int RemoveDirectory(std::string_view path) {
   Resolved r;
   if (int e = Resolve(path, r)) return e;

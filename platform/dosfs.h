@@ -112,6 +112,9 @@ bool DirectoryExists(std::string_view dosPath);
 [[nodiscard]] int DeleteFile(std::string_view path);
 [[nodiscard]] int RenameFile(std::string_view from, std::string_view to);  // within one drive
 [[nodiscard]] int MakeDirectory(std::string_view path);
+// Makes a directory and every level above it that is missing; 0 also when it is there
+// already. A file in the way gives 75; the levels made before a failure stay.
+[[nodiscard]] int MakeDirectoryPath(std::string_view path);
 [[nodiscard]] int RemoveDirectory(std::string_view path);
 [[nodiscard]] int GetAttr(std::string_view path, int& attr);
 [[nodiscard]] int SetAttr(std::string_view path, int attr);

@@ -113,17 +113,69 @@ bool CopyTree(const fs::path& from, const fs::path& to, std::string* error) {
   return true;
 }
 
-// The files of a new machine that the build makes (the archive library LHA.DLL in the
-// system directory), when the build has made them.
-bool CopyBuiltFiles(const std::string& dir, std::string* error) {
-#ifdef FOLVANE_BUILT_MACHINE_DIR
+// Puts the folders of a new machine's files in place where a machine lacks them. Each
+// source is laid out like the machine directory (drive_c/WINDOWS/...); a directory that
+// `to` lacks is made with everything the sources hold for it, a directory that is there
+// keeps its files as they are and is only looked into for missing directories below it.
+// Anything else in the place of a directory (a file, a link) is left alone.
+bool MakeMissing(const std::vector<fs::path>& sources, const fs::path& to, std::string* error) {
   std::error_code ec;
-  const fs::path built(FOLVANE_BUILT_MACHINE_DIR);
-  if (fs::is_directory(built, ec)) return CopyTree(built, dir, error);
-#else
-  (void)dir;
-  (void)error;
-#endif
+  const fs::file_status here = fs::symlink_status(to, ec);
+  if (!fs::exists(here)) {
+    for (const fs::path& from : sources)
+      if (!CopyTree(from, to, error)) return false;
+    return true;
+  }
+  if (!fs::is_directory(here)) return true;
+  std::map<std::string, std::vector<fs::path>> below;
+  for (const fs::path& from : sources)
+    for (auto it = fs::directory_iterator(from, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+      if (it->is_directory(ec)) below[it->path().filename().string()].push_back(it->path());
+  for (const auto& [name, froms] : below)
+    if (!MakeMissing(froms, to / name, error)) return false;
+  return true;
+}
+
+// True when `path` is `dir` or lies below it (both absolute and normal).
+bool Within(const fs::path& path, const fs::path& dir) {
+  const fs::path rel = path.lexically_relative(dir);
+  return !rel.empty() && *rel.begin() != "..";
+}
+
+fs::path Canonical(const std::string& path) {
+  std::error_code ec;
+  fs::path p = fs::weakly_canonical(fs::path(path), ec);
+  return ec ? fs::path(path).lexically_normal() : p;
+}
+
+// Makes what a machine lacks, as a new machine has it: the folders of the sources'
+// drive_<letter> trees on the host directories of those drives, and the Windows and
+// system directories it names. The host directory of a drive is made only when it
+// lies inside the machine directory: a drive elsewhere (the home directory, a medium)
+// that is not there is not this machine's to make.
+bool MakeWhole(const Machine& m, const MachineSources& sources, std::string* error) {
+  std::error_code ec;
+  for (const Drive& d : m.drives) {
+    std::string folder = "drive_";
+    folder += static_cast<char>(d.letter - 'A' + 'a');
+    std::vector<fs::path> froms;
+    for (const std::string& root : {sources.files, sources.code})
+      if (!root.empty() && fs::is_directory(fs::path(root) / folder, ec)) froms.push_back(fs::path(root) / folder);
+    const bool present = fs::is_directory(d.host, ec);
+    if (!present && !Within(Canonical(d.host), Canonical(m.dir))) continue;
+    if (froms.empty()) {
+      if (!present && !fs::create_directories(d.host, ec) && ec)
+        return Fail(error, "マシンのドライブを作成できません: " + d.host + " (" + ec.message() + ")");
+      continue;
+    }
+    if (!MakeMissing(froms, d.host, error)) return false;
+  }
+  for (const std::string& dir : {m.windowsDir, m.systemDir}) {
+    const Drive* d = FindDrive(dir.empty() ? '\0' : dir[0]);
+    if (!d || !fs::is_directory(d->host, ec)) continue;
+    if (int e = dosfs::MakeDirectoryPath(dir))
+      return Fail(error, "マシンのディレクトリを作成できません: " + dir + " (" + std::to_string(e) + ")");
+  }
   return true;
 }
 
@@ -151,6 +203,29 @@ std::string DefaultMachineDir() {
   std::string data = Env("XDG_DATA_HOME");
   if (data.empty() || data[0] != '/') data = HomeDir() + "/.local/share";
   return data + "/folvane";
+}
+
+std::string MachineOfProgram(const std::string& executableHostPath) {
+  if (executableHostPath.empty()) return std::string();
+  const fs::path program = Canonical(executableHostPath);
+  std::error_code ec;
+  for (fs::path dir = program.parent_path();; dir = dir.parent_path()) {
+    if (fs::is_regular_file(dir / "MACHINE.INI", ec)) {
+      Machine m;
+      if (ReadMachine(dir.string(), m)) {
+        for (const Drive& d : m.drives)
+          if (Within(program, Canonical(d.host))) return m.dir;
+      }
+    }
+    if (dir == dir.parent_path()) break;
+  }
+  return std::string();
+}
+
+std::string MachineDirFor(const std::string& executableHostPath) {
+  if (!Env("FOLVANE_MACHINE").empty()) return DefaultMachineDir();
+  std::string own = MachineOfProgram(executableHostPath);
+  return own.empty() ? DefaultMachineDir() : own;
 }
 
 bool SaveMachine(const Machine& m, std::string* error) {
@@ -214,18 +289,33 @@ bool ReadMachine(const std::string& dir, Machine& m, std::string* error) {
 }
 
 bool OpenMachine(const std::string& dir, const std::string& resourceDir, std::string* error) {
+  MachineSources sources;
+  sources.files = (fs::path(resourceDir) / "machine").string();
+#ifdef FOLVANE_BUILT_MACHINE_DIR
+  sources.code = FOLVANE_BUILT_MACHINE_DIR;
+#endif
+  return OpenMachine(dir, sources, error);
+}
+
+bool OpenMachine(const std::string& dir, const MachineSources& sources, std::string* error) {
   std::string file = (fs::path(dir) / "MACHINE.INI").string();
+  std::error_code ec;
   if (access(file.c_str(), F_OK) != 0) {
-    fs::path from = fs::path(resourceDir) / "machine";
-    std::error_code ec;
-    if (!fs::is_directory(from, ec)) return Fail(error, "マシンの元になるファイルがありません: " + from.string());
-    if (!CopyTree(from, dir, error)) return false;
-    if (!CopyBuiltFiles(dir, error)) return false;
+    if (!fs::is_directory(sources.files, ec))
+      return Fail(error, "マシンの元になるファイルがありません: " + sources.files);
+    fs::create_directories(dir, ec);
+    if (ec) return Fail(error, "マシン ディレクトリを作成できません: " + dir + " (" + ec.message() + ")");
     if (!SaveMachine(DefaultMachine(dir), error)) return false;
   }
+  // A drive table that cannot be read is reported, and nothing is made.
   Machine m;
   if (!ReadMachine(dir, m, error)) return false;
+  const Machine previous = TheMachine();
   SetCurrent(m);
+  if (!MakeWhole(m, sources, error)) {
+    SetCurrent(previous);
+    return false;
+  }
   return true;
 }
 
@@ -261,12 +351,42 @@ std::string ProgramDirectory(const std::string& executableHostPath) {
   return m.programDir;
 }
 
-std::string ResourceDirectory(const std::string& executableHostPath, const std::string& builtIn) {
+MachineSources FindMachineSources(const std::string& executableHostPath, const std::string& builtIn) {
   std::error_code ec;
   const fs::path bin = fs::path(executableHostPath).parent_path();
-  for (const fs::path& dir : {bin / "resources", bin.parent_path() / "share" / "folvane" / "resources"})
-    if (fs::is_directory(dir / "machine", ec)) return dir.string();
-  return builtIn;
+  const fs::path installed = bin.parent_path() / "share" / "folvane" / "resources" / "machine";
+  MachineSources sources;
+  if (fs::is_directory(bin / "resources" / "machine", ec)) {
+    sources.files = (bin / "resources" / "machine").string();
+  } else if (fs::is_directory(installed, ec)) {
+    // An installed program: its machine code lies apart from the shared files.
+    sources.files = installed.string();
+    sources.code = (bin.parent_path() / "lib" / "folvane" / "machine").string();
+    return sources;
+  } else {
+    sources.files = (fs::path(builtIn) / "machine").string();
+  }
+#ifdef FOLVANE_BUILT_MACHINE_DIR
+  sources.code = FOLVANE_BUILT_MACHINE_DIR;
+#endif
+  return sources;
+}
+
+char MapForThisRun(const std::string& hostDir) {
+  Machine& m = TheMachine();
+  for (char letter = 'D'; letter <= 'Z'; ++letter) {
+    if (FindDrive(letter)) continue;
+    Drive d;
+    d.letter = letter;
+    d.host = Canonical(hostDir).string();
+    d.type = DRIVE_REMOTE;
+    d.cdrom = true;
+    auto at = m.drives.begin();
+    while (at != m.drives.end() && at->letter < letter) ++at;
+    m.drives.insert(at, d);
+    return letter;
+  }
+  return 0;
 }
 
 void IgnoreFileSizeSignal() {

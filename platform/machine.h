@@ -36,10 +36,40 @@ struct Machine {
 // else ~/.local/share/folvane.
 std::string DefaultMachineDir();
 
-// Creates the machine directory from the resource tree when it does not exist
-// (resources/machine/ copied, then the files the build makes for a machine, such as
-// LHA.DLL, and the drive table written), then reads its drive table.
-// resourceDir is the folder that holds machine/. Returns false and a reason on failure.
+// The machine a program file lies in: the nearest directory above it holding a
+// MACHINE.INI one of whose drives contains the program file ("" when there is none).
+// A copy that setup installed into a machine, or a setup on a medium inside one, so
+// runs in that machine.
+std::string MachineOfProgram(const std::string& executableHostPath);
+
+// The machine directory of a program: FOLVANE_MACHINE when it is set, else the machine
+// its program file lies in, else the default one (DefaultMachineDir).
+std::string MachineDirFor(const std::string& executableHostPath);
+
+// Where the files of a new machine come from, both laid out like a machine directory
+// (drive_c/WINDOWS/...): the files of every machine (help file, templates, WIN.INI) and
+// the machine code the build makes (LHA.DLL in the system directory); `code` may be
+// empty or name a folder that is not there.
+struct MachineSources {
+  std::string files;
+  std::string code;
+};
+
+// The sources for a program file: resources/machine beside it; else,
+// for a program installed in <prefix>/bin, <prefix>/share/folvane/resources/machine and
+// <prefix>/lib/folvane/machine; else builtIn/machine and the build's machine code (a
+// build tree; builtIn is the source tree's resources folder).
+MachineSources FindMachineSources(const std::string& executableHostPath, const std::string& builtIn);
+
+// Opens a machine directory. One without MACHINE.INI is a new machine: its default
+// drive table is written. Then the drive table is read (a table that cannot be read is
+// reported with its path and nothing is made) and what the machine lacks is made from
+// the sources, as a new machine gets it: a missing directory of drive C, of the Windows
+// or system directory, of the program directory, with the files the sources hold for
+// it; files the user removed from a directory that is there stay removed.
+// Returns false and a reason on failure; the machine in use is then the one before.
+bool OpenMachine(const std::string& dir, const MachineSources& sources, std::string* error = nullptr);
+// The same with the sources of a build tree: resourceDir/machine and the build's code.
 bool OpenMachine(const std::string& dir, const std::string& resourceDir, std::string* error = nullptr);
 
 // MACHINE.INI, the drive table of a machine directory (CP932, CR LF):
@@ -56,15 +86,16 @@ bool OpenMachine(const std::string& dir, const std::string& resourceDir, std::st
 bool ReadMachine(const std::string& dir, Machine& m, std::string* error = nullptr);
 bool SaveMachine(const Machine& m, std::string* error = nullptr);
 
-// The folder holding the files of a new machine (machine/) for a program file: the
-// folder resources/ beside it, else <prefix>/share/folvane/resources of an installed
-// program in <prefix>/bin, else builtIn (the source tree's, for a build tree).
-std::string ResourceDirectory(const std::string& executableHostPath, const std::string& builtIn);
 
 // The machine in use by this process (set by OpenMachine).
 const Machine& Current();
 // Replaces the machine in use (tests).
 void SetCurrent(const Machine& m);
+
+// Maps a host directory for the rest of this run, as a CD-ROM drive under the first
+// free letter from D: (MACHINE.INI is not changed). Returns the letter, or 0 when no
+// letter is free.
+char MapForThisRun(const std::string& hostDir);
 
 // The drive for a letter (either case), or nullptr when it is not mapped.
 const Drive* FindDrive(char letter);

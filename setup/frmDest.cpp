@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "platform/dosfs.h"
+#include "platform/vberror.h"
 #include "platform/winapi.h"
 #include "setup/script.h"
 #include "setup/windows.h"
@@ -42,20 +44,29 @@ void frmDest::cmdStart_Click() {
   busy_ = true;
   std::string path = TrimBlanks(txtDest->text().toStdString());
   if (!path.empty() && path.back() == '\\') path.pop_back();
+  // A directory that is there is taken; a missing one, at any depth, is made with all
+  // its levels after a question. Any other answer (no DOS path, no such drive, a file
+  // of that name, a directory that cannot be made) shows the platform's text and the
+  // dialog stays, with the text as typed, to be corrected.
   bool confirmed = true;
-  if (InstallDirExists(path) != 0 && !Ended()) {
+  int e = DestinationState(path);
+  if (e == vberror::kFileNotFound) {
     if (winapi::MsgBox("ディレクトリが存在しません。作成してもよろしいですか？",
                        winapi::MB_YESNO | winapi::MB_ICONQUESTION, kTitle) != winapi::IDYES)
       confirmed = false;
     else
-      MakeInstallDir(path);
+      e = dosfs::MakeDirectoryPath(path);
+  }
+  if (confirmed && e != 0) {
+    winapi::MsgBox(vberror::Text(e), winapi::MB_OK | winapi::MB_ICONEXCLAMATION, kTitle);
+    confirmed = false;
   }
   busy_ = false;
-  if (Ended()) {
-    QDialog::reject();
-  } else if (confirmed) {
+  if (confirmed) {
     Global().destDir = path;
     accept();
+  } else {
+    txtDest->setFocus();
   }
 }
 

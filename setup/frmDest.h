@@ -2,7 +2,8 @@
 // the screen): the caption lblDest "インストール先", the text box txtDest and the
 // buttons cmdStart "開始" and cmdCancel "中止". It opens with the drive of the Windows
 // directory, "\" and the default destination; "開始" confirms the directory (creating it
-// after a question), "中止" ends the program after a question.
+// with all its levels after a question; a text that names no place for it is reported
+// and stays in the box to be corrected), "中止" ends the program after a question.
 #pragma once
 
 #include <QDialog>

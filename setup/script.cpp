@@ -55,14 +55,36 @@ int InstallDirExists(const std::string& path) {
   int attr = 0;
   const int e = dosfs::GetAttr(path, attr);
   if (e == 0) return (attr & dosfs::ATTR_DIRECTORY) != 0 ? 0 : 1;
-  if (e == vberror::kFileNotFound) return 1;
+  // Missing, at whatever depth: MakeInstallDir makes all its levels.
+  if (e == vberror::kFileNotFound || e == vberror::kPathNotFound) return 1;
   winapi::MsgBox("エラーが発生しました - " + std::to_string(e), winapi::MB_OK | winapi::MB_ICONEXCLAMATION, kTitle);
   EndSetup();
   return 1;
 }
 
+int DestinationState(const std::string& path) {
+  int attr = 0;
+  const int e = dosfs::GetAttr(path, attr);
+  if (e == 0) return (attr & dosfs::ATTR_DIRECTORY) != 0 ? 0 : vberror::kPathFileAccess;
+  if (e != vberror::kPathNotFound) return e;
+  // A level above is missing: that is a directory to make, unless a file stands where
+  // one of the levels would be.
+  dosfs::DosPath p;
+  if (int bad = dosfs::ParsePath(path, p)) return bad;
+  dosfs::DosPath level;
+  level.drive = p.drive;
+  for (const std::string& part : p.parts) {
+    level.parts.push_back(part);
+    const int at = dosfs::GetAttr(level.ToString(), attr);
+    if (at == vberror::kFileNotFound) break;
+    if (at != 0) return at;
+    if ((attr & dosfs::ATTR_DIRECTORY) == 0) return vberror::kPathNotFound;
+  }
+  return vberror::kFileNotFound;
+}
+
 int MakeInstallDir(const std::string& path) {
-  const int e = dosfs::MakeDirectory(path);
+  const int e = dosfs::MakeDirectoryPath(path);
   if (e != 0) {
     winapi::MsgBox(vberror::Text(e), winapi::MB_OK | winapi::MB_ICONEXCLAMATION, kTitle);
     EndSetup();

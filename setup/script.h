@@ -57,12 +57,18 @@ void ReadFailure();
 int InstallFileExists(const std::string& path);
 
 // 0 when the path is a directory (attribute bit 16), 1 when it is not or does not exist
-// (error 53). Any other error shows "エラーが発生しました - " and the number, and ends the
-// program (the result is then 1).
+// (error 53, or 76 when a level above it is missing too). Any other error shows
+// "エラーが発生しました - " and the number, and ends the program (the result is then 1).
 int InstallDirExists(const std::string& path);
 
-// Creates one directory; a failure shows the platform's text for it and ends the
-// program. Returns 0 or the error number.
+// What the destination dialog learns of a typed path, without ending anything: 0 for a
+// directory, 53 for one that is missing (at any depth), 75 for a file of that name, or
+// the error that makes it no place for a directory (52 a text that is no DOS path or has
+// no drive, 68 a drive that is not there, ...).
+int DestinationState(const std::string& path);
+
+// Creates a directory with every missing level above it; a failure shows the
+// platform's text for it and ends the program. Returns 0 or the error number.
 int MakeInstallDir(const std::string& path);
 
 // The leading decimal number of a count ("12 files" -> 12; no digits -> 0).

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <grp.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -134,6 +135,144 @@ TEST(Machine, ANewMachineIsMadeFromTheResources) {
   ASSERT_TRUE(machine::OpenMachine(dir, FOLVANE_RESOURCE_DIR, &error)) << error;
   EXPECT_EQ(TestMachine::ReadHostFile(dir + "/drive_c/WINDOWS/WIN.INI"), "[windows]\r\nPrograms=exe\r\n");
   EXPECT_FALSE(fs::exists(dir + "/drive_c/FOLVANE/FORM/TEXT.TXT"));
+}
+
+// A machine that lacks parts gets them made as a new machine has them, before it is
+// used; what the machine holds stays as it is, also files removed from a folder that
+// is there.
+TEST(Machine, AMachineLackingPartsIsMadeWhole) {
+  TestMachine tm;
+  const std::string dir = tm.Root() + "/partial";
+  std::string error;
+  ASSERT_TRUE(machine::OpenMachine(dir, FOLVANE_RESOURCE_DIR, &error)) << error;
+  const std::string table = TestMachine::ReadHostFile(dir + "/MACHINE.INI");
+  const bool withLha = fs::exists(dir + "/drive_c/WINDOWS/SYSTEM/LHA.DLL");
+
+  // Without the system directory: made with the archive library; WIN.INI is kept.
+  TestMachine::WriteHostFile(dir + "/drive_c/WINDOWS/WIN.INI", "[windows]\r\nPrograms=exe\r\n");
+  fs::remove_all(dir + "/drive_c/WINDOWS/SYSTEM");
+  fs::remove(dir + "/drive_c/FOLVANE/FORM/TEXT.TXT");
+  ASSERT_TRUE(machine::OpenMachine(dir, FOLVANE_RESOURCE_DIR, &error)) << error;
+  EXPECT_TRUE(fs::is_directory(dir + "/drive_c/WINDOWS/SYSTEM"));
+  EXPECT_EQ(fs::exists(dir + "/drive_c/WINDOWS/SYSTEM/LHA.DLL"), withLha);
+  EXPECT_FALSE(fs::exists(dir + "/drive_c/WINDOWS/SYSTEM/.keep"));
+  EXPECT_EQ(TestMachine::ReadHostFile(dir + "/drive_c/WINDOWS/WIN.INI"), "[windows]\r\nPrograms=exe\r\n");
+  EXPECT_FALSE(fs::exists(dir + "/drive_c/FOLVANE/FORM/TEXT.TXT"));
+
+  // Without drive C's directory: all of it again, and the DOS layer finds it.
+  fs::remove_all(dir + "/drive_c");
+  ASSERT_TRUE(machine::OpenMachine(dir, FOLVANE_RESOURCE_DIR, &error)) << error;
+  for (const char* f : {"drive_c/WINDOWS/WIN.INI", "drive_c/FOLVANE/FOLVANE.HLP", "drive_c/FOLVANE/FORM/TEXT.TXT"})
+    EXPECT_TRUE(fs::is_regular_file(dir + "/" + f)) << f;
+  EXPECT_TRUE(fs::is_directory(dir + "/drive_c/FOLVANE/TEMP"));
+  EXPECT_EQ(fs::exists(dir + "/drive_c/WINDOWS/SYSTEM/LHA.DLL"), withLha);
+  EXPECT_TRUE(dosfs::DirectoryExists("C:\\WINDOWS\\SYSTEM"));
+  EXPECT_EQ(TestMachine::ReadHostFile(dir + "/MACHINE.INI"), table);
+
+  // Windows and system directories configured elsewhere are made on their drive; a
+  // drive outside the machine that is not there is not made.
+  TestMachine::WriteHostFile(dir + "/MACHINE.INI",
+                             "[Machine]\r\nWindows=C:\\WIN31\r\nSystem=C:\\WIN31\\SYS\r\n"
+                             "[Drive C]\r\nPath=drive_c\r\n[Drive D]\r\nPath=" +
+                                 tm.Root() + "/cdrom\r\nType=cdrom\r\n[Drive E]\r\nPath=drive_e\r\n");
+  ASSERT_TRUE(machine::OpenMachine(dir, FOLVANE_RESOURCE_DIR, &error)) << error;
+  EXPECT_TRUE(fs::is_directory(dir + "/drive_c/WIN31/SYS"));
+  EXPECT_TRUE(fs::is_directory(dir + "/drive_e"));
+  EXPECT_FALSE(fs::exists(tm.Root() + "/cdrom"));
+}
+
+// A drive table that cannot be read is reported with its path, and nothing is made.
+TEST(Machine, AnUnreadableDriveTableIsReportedAndNothingIsMade) {
+  TestMachine tm;
+  const std::string dir = tm.Root() + "/locked";
+  std::string error;
+  ASSERT_TRUE(machine::OpenMachine(dir, FOLVANE_RESOURCE_DIR, &error)) << error;
+  fs::remove_all(dir + "/drive_c");
+  chmod(dir.c_str(), 0777);
+  chmod(tm.Root().c_str(), 0777);
+  chmod((dir + "/MACHINE.INI").c_str(), 0);
+  // As an ordinary user, whom the file's mode keeps out (root reads any file).
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (getuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(100);
+    std::string why;
+    if (machine::OpenMachine(dir, FOLVANE_RESOURCE_DIR, &why)) _exit(1);
+    if (why.find(dir + "/MACHINE.INI") == std::string::npos) _exit(2);
+    if (fs::exists(dir + "/drive_c")) _exit(3);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  chmod((dir + "/MACHINE.INI").c_str(), 0644);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1 opened, 2 no path in the reason, 3 something was made";
+}
+
+// The machine a program file lies in: the nearest directory above it whose drive table
+// maps a drive that holds the program file.
+TEST(Machine, TheMachineOfAProgramFile) {
+  TestMachine tm;
+  const std::string outer = tm.Root() + "/outer", inner = outer + "/drive_c/PCS/INNER";
+  std::string error;
+  ASSERT_TRUE(machine::OpenMachine(outer, FOLVANE_RESOURCE_DIR, &error)) << error;
+  ASSERT_TRUE(machine::OpenMachine(inner, FOLVANE_RESOURCE_DIR, &error)) << error;
+  // A machine whose drive D: is a folder elsewhere.
+  const std::string other = tm.Root() + "/other";
+  fs::create_directories(other);
+  TestMachine::WriteHostFile(other + "/MACHINE.INI", "[Drive D]\r\nPath=" + tm.Root() + "/media\r\n");
+  fs::create_directories(tm.Root() + "/media");
+  for (const char* f : {"/outer/drive_c/FOLVANE/FOLVANE", "/outer/drive_c/PCS/INNER/drive_c/APP/FOLVANE",
+                        "/outer/drive_c/PCS/INNER/loose/FOLVANE", "/outer/FOLVANE", "/other/FOLVANE", "/FOLVANE"})
+    TestMachine::WriteHostFile(tm.Root() + f, "");
+  fs::create_symlink(tm.Root() + "/outer/drive_c/FOLVANE/FOLVANE", tm.Root() + "/link");
+  struct {
+    std::string program;
+    std::string machine;
+  } cases[] = {
+      {"/outer/drive_c/FOLVANE/FOLVANE", "/outer"},
+      {"/outer/drive_c/PCS/INNER/drive_c/APP/FOLVANE", "/outer/drive_c/PCS/INNER"},
+      {"/outer/drive_c/PCS/INNER/loose/FOLVANE", "/outer"},  // on no drive of the inner one
+      {"/outer/FOLVANE", ""},                                  // in the machine, on no drive
+      {"/other/FOLVANE", ""},                                  // its drive is elsewhere
+      {"/FOLVANE", ""},
+      {"/link", "/outer"},  // the program file itself, not the link to it
+      {"/outer/drive_c/FOLVANE/MISSING", "/outer"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(machine::MachineOfProgram(tm.Root() + c.program), c.machine.empty() ? "" : tm.Root() + c.machine)
+        << c.program;
+  EXPECT_EQ(machine::MachineOfProgram(""), "");
+
+  // FOLVANE_MACHINE wins; without it the program's own machine, else the default.
+  const std::string program = tm.Root() + "/outer/drive_c/FOLVANE/FOLVANE";
+  EXPECT_EQ(machine::MachineDirFor(program), tm.Dir());  // the test machine sets FOLVANE_MACHINE
+  EnvVar unset("FOLVANE_MACHINE", nullptr);
+  EXPECT_EQ(machine::MachineDirFor(program), tm.Root() + "/outer");
+  EXPECT_EQ(machine::MachineDirFor(tm.Root() + "/FOLVANE"), machine::DefaultMachineDir());
+  EXPECT_EQ(machine::DefaultMachineDir(), std::string(std::getenv("XDG_DATA_HOME")) + "/folvane");
+}
+
+// A directory mapped for one run comes under the first free letter from D:, as a
+// CD-ROM drive, and the drive table on disk stays as it was.
+TEST(Machine, ADirectoryMappedForThisRun) {
+  TestMachine tm;
+  tm.AddDrive('D');
+  tm.AddDrive('F');
+  const std::string table = TestMachine::ReadHostFile(tm.Dir() + "/MACHINE.INI");
+  fs::create_directories(tm.Root() + "/medium");
+  EXPECT_EQ(machine::MapForThisRun(tm.Root() + "/medium/"), 'E');
+  const machine::Drive* e = machine::FindDrive('E');
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->host, tm.Root() + "/medium");
+  EXPECT_TRUE(e->cdrom);
+  EXPECT_EQ(e->type, machine::DRIVE_REMOTE);
+  EXPECT_EQ(machine::MapForThisRun(tm.Root() + "/medium"), 'G');
+  std::string letters;
+  for (const machine::Drive& d : machine::Current().drives) letters += d.letter;
+  EXPECT_EQ(letters, "CDEFGH");
+  EXPECT_EQ(TestMachine::ReadHostFile(tm.Dir() + "/MACHINE.INI"), table);
+  for (char l = 'I'; l <= 'Z'; ++l) EXPECT_EQ(machine::MapForThisRun(tm.Root() + "/medium"), l);
+  EXPECT_EQ(machine::MapForThisRun(tm.Root() + "/medium"), 0);
 }
 
 TEST(Machine, ReadsTheDriveTable) {

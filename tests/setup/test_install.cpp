@@ -257,6 +257,41 @@ TEST_F(InstallTest, NamesClimbingOutOfTheirDirectoryAreRefused) {
   EXPECT_FALSE(IsDir("C:\\OUT"));
 }
 
+// A MakeDir entry whose parent is missing too gets every level, as does a destination
+// typed with levels missing; the run goes on to the end.
+TEST_F(InstallTest, DirectoriesWithMissingParentsAreMadeWithAllTheirLevels) {
+  Script(std::string(kHeader) + "[AppDir]\nFile=1\n1=A.TXT\n[MakeDir]\nDir=2\n1=DATA\\LOG\\OLD\n2=TEMP\n"
+                                "[Progman]\nGroup=NO\n");
+  Put(kMedium + "\\A.TXT", "a");
+  boxes.Answer(IDYES).Answer(IDOK);
+  EXPECT_EQ(Install("C:\\APPS\\NEW\\PRODUCT"), setupapp::kExitDone);
+  EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"ディレクトリが存在しません。作成してもよろしいですか？", kDone}));
+  EXPECT_EQ(Bytes("C:\\APPS\\NEW\\PRODUCT\\A.TXT"), "a");
+  EXPECT_TRUE(IsDir("C:\\APPS\\NEW\\PRODUCT\\DATA\\LOG\\OLD"));
+  EXPECT_TRUE(IsDir("C:\\APPS\\NEW\\PRODUCT\\TEMP"));
+}
+
+// A mistyped destination is reported and stays in the dialog; the corrected one is used.
+TEST_F(InstallTest, MistypedDestinationIsCorrectedInTheDialog) {
+  Script(std::string(kHeader) + "[AppDir]\nFile=1\n1=A.TXT\n[Progman]\nGroup=NO\n");
+  Put(kMedium + "\\A.TXT", "a");
+  boxes.Answer(IDOK).Answer(IDOK).Answer(IDYES).Answer(IDOK);
+  const int code = Install("C:\\PRODUCT", [](setupapp::frmDest& d) {
+    for (const char* typo : {"X:\\PRODUCT", "PRODUCT"}) {
+      d.txtDest->clear();
+      QTest::keyClicks(d.txtDest, typo);
+      QTest::mouseClick(d.cmdStart, Qt::LeftButton);
+      EXPECT_TRUE(d.isVisible()) << typo;
+      EXPECT_EQ(d.txtDest->text().toStdString(), typo);
+    }
+  });
+  EXPECT_EQ(code, setupapp::kExitDone);
+  EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{vberror::Text(vberror::kDeviceUnavailable),
+                                                     vberror::Text(vberror::kBadFileName),
+                                                     "ディレクトリが存在しません。作成してもよろしいですか？", kDone}));
+  EXPECT_EQ(Bytes("C:\\PRODUCT\\A.TXT"), "a");
+}
+
 TEST_F(InstallTest, DirectoryThatCannotBeMadeIsReportedAndEnds) {
   Script(std::string(kHeader) + "[MakeDir]\nDir=1\n1=FORM\n[Progman]\nGroup=NO\n");
   Put("C:\\PRODUCT\\FORM", "a file in the way");  // not a directory

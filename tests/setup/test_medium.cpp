@@ -132,6 +132,18 @@ TEST_F(MediumTest, InstallsFolvaneAndTheInstalledCopyStarts) {
   const std::string& report = run.out;
   EXPECT_NE(report.find("program directory: C:\\APPS\\FOLVANE\\\n"), std::string::npos) << report;
   EXPECT_NE(report.find("help file: C:\\APPS\\FOLVANE\\FOLVANE.HLP\n"), std::string::npos) << report;
+
+  // Started as the desktop's menu starts it, without FOLVANE_MACHINE (and with another
+  // default machine), the installed copy runs in the machine it was installed into.
+  const std::string elsewhere = machine.Root() + "/elsewhere";
+  const ProgramResult started = RunProgram(machine.Root(), {exe, "--report"}, [&] {
+    unsetenv("FOLVANE_MACHINE");
+    setenv("XDG_DATA_HOME", elsewhere.c_str(), 1);
+  });
+  EXPECT_EQ(started.status, 0) << started.err;
+  EXPECT_NE(started.out.find("machine directory: " + machine.Dir() + "\n"), std::string::npos) << started.out;
+  EXPECT_NE(started.out.find("program directory: C:\\APPS\\FOLVANE\\\n"), std::string::npos) << started.out;
+  EXPECT_FALSE(std::filesystem::exists(elsewhere + "/folvane"));
 }
 
 }  // namespace

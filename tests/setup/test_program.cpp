@@ -48,12 +48,17 @@ TEST(SetupProgram, WithoutADisplaySaysSoInBothLanguages) {
   EXPECT_TRUE(r.out.empty());
 }
 
-TEST(SetupProgram, MediumOutsideTheMachineOrMissingIsRefused) {
+// A medium that is not there is refused on standard error, in both languages; so is
+// setup's own directory when it is outside the machine and holds no script.
+TEST(SetupProgram, MissingMediumIsRefused) {
   testsupport::TestMachine m;
-  for (const std::string& medium : {std::string("/"), m.Root(), std::string("C:\\NOWHERE")}) {
-    ProgramResult r = RunSetup(m, {medium}, true);
+  for (const std::string& medium : {m.Root() + "/no-medium", std::string("C:\\NOWHERE"), std::string()}) {
+    std::vector<std::string> args;
+    if (!medium.empty()) args.push_back(medium);
+    ProgramResult r = RunSetup(m, args, true);
     EXPECT_EQ(r.status, 2) << medium;
-    EXPECT_NE(r.err.find(medium), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(medium.empty() ? "SETUP.INI" : medium), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("setup: "), std::string::npos) << r.err;
   }
 }
 

@@ -53,6 +53,7 @@ TEST_F(ScriptTest, InstallDirExists) {
   EXPECT_EQ(setupapp::InstallDirExists("C:\\"), 0);
   EXPECT_EQ(setupapp::InstallDirExists("C:\\A\\FILE.TXT"), 1);
   EXPECT_EQ(setupapp::InstallDirExists("C:\\A\\NONE"), 1);
+  EXPECT_EQ(setupapp::InstallDirExists("C:\\NONE\\SUB"), 1);  // missing with its parent: made with it
   EXPECT_EQ(boxes.Count(), 0u);
   EXPECT_FALSE(setupapp::Ended());
 
@@ -60,7 +61,6 @@ TEST_F(ScriptTest, InstallDirExists) {
     const char* path;
     int error;
   } cases[] = {
-      {"C:\\NONE\\SUB", vberror::kPathNotFound},
       {"Q:\\A", vberror::kDeviceUnavailable},
       {"C:\\A\\NAME TOO LONG", vberror::kBadFileName},
   };

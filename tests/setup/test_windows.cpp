@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "platform/vberror.h"
 #include "setup/frmSetup.h"
 #include "tests/setup/SetupFixture.h"
 #include "ui/fonts.h"
@@ -74,6 +75,62 @@ TEST_F(WindowTest, MissingDirectoryIsCreatedOnlyAfterYes) {
   EXPECT_EQ(setupapp::Global().destDir, "C:\\NEWDIR");
   EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"ディレクトリが存在しません。作成してもよろしいですか？",
                                                     "ディレクトリが存在しません。作成してもよろしいですか？"}));
+}
+
+// The answers to what a user may type. A missing directory at any depth is asked for and
+// made with all its levels on "はい"; a text that is no place for a directory shows the
+// platform's text and the dialog stays with the text as typed; nothing ends the program.
+TEST_F(WindowTest, DestinationAnswersAndTheTextStaysToBeCorrected) {
+  machine.AddDrive('E', "cdrom", "", "", machine.Root() + "/no-disc");  // a drive not there
+  Put("C:\\A.TXT", "a file");
+  const std::string ask = "ディレクトリが存在しません。作成してもよろしいですか？";
+  struct {
+    std::string typed;
+    int error;  // 0: asked and made on "はい"; else the error whose text is shown
+    std::string made;
+  } cases[] = {
+      {"C:\\NOPE\\SUB", 0, "C:\\NOPE\\SUB"},
+      {"C:\\DEEP\\ER\\AND\\DEEPER\\", 0, "C:\\DEEP\\ER\\AND\\DEEPER"},
+      {"", vberror::kBadFileName, ""},
+      {"   ", vberror::kBadFileName, ""},
+      {"PRODUCT", vberror::kBadFileName, ""},
+      {"\\PRODUCT", vberror::kBadFileName, ""},
+      {"C:\\TOO LONG NAME", vberror::kBadFileName, ""},
+      {"Q:\\PRODUCT", vberror::kDeviceUnavailable, ""},
+      {"E:\\PRODUCT", vberror::kDeviceUnavailable, ""},
+      {"C:\\A.TXT", vberror::kPathFileAccess, ""},
+      {"C:\\A.TXT\\SUB", vberror::kPathNotFound, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("typed \"" + c.typed + "\"");
+    setupapp::frmDest d;
+    d.show();
+    d.txtDest->setText(QString::fromStdString(c.typed));
+    boxes.Clear();
+    if (c.error == 0) {
+      boxes.Answer(IDYES);
+      QTest::mouseClick(d.cmdStart, Qt::LeftButton);
+      EXPECT_FALSE(d.isVisible());
+      EXPECT_EQ(d.result(), QDialog::Accepted);
+      EXPECT_TRUE(IsDir(c.made));
+      EXPECT_EQ(setupapp::Global().destDir, c.made);
+      EXPECT_EQ(boxes.Texts(), std::vector<std::string>{ask});
+    } else {
+      const std::string before = setupapp::Global().destDir;
+      boxes.Answer(IDOK);
+      QTest::mouseClick(d.cmdStart, Qt::LeftButton);
+      EXPECT_TRUE(d.isVisible());
+      EXPECT_EQ(d.txtDest->text().toStdString(), c.typed);
+      EXPECT_EQ(setupapp::Global().destDir, before);
+      ASSERT_EQ(boxes.Count(), 1u);
+      EXPECT_EQ(boxes.Boxes()[0].text, vberror::Text(c.error));
+      EXPECT_EQ(boxes.Boxes()[0].style, winapi::MB_OK | winapi::MB_ICONEXCLAMATION);
+      EXPECT_EQ(boxes.Boxes()[0].title, "セットアップ");
+      if (c.typed == "Q:\\PRODUCT") Save(d, "setup-frmDest-mistyped.png");
+    }
+    EXPECT_FALSE(setupapp::Ended());
+  }
+  EXPECT_FALSE(IsDir("C:\\TOO LONG NAME"));
 }
 
 // An existing directory is taken without a question.
