@@ -120,9 +120,10 @@ void Compare(benchmark::State& state, const std::function<void()>& ours, const s
   benchsupport::Compare(state, ours, cp, cleanOurs, cleanCp, "cp_ms");
 }
 
-// cp of the small files into its own directory.
+// cp -p of the small files into its own directory: like CopyOneFile, it keeps each
+// file's date and mode, so both do the same work.
 std::vector<std::string> CpSmallArgs(const Fixture& f) {
-  std::vector<std::string> args{"cp"};
+  std::vector<std::string> args{"cp", "-p"};
   for (const auto& n : f.smallNames) args.push_back(f.small + "/" + n);
   args.push_back(f.cpTarget);
   return args;
@@ -151,7 +152,7 @@ void BM_CopyOneFile1000SmallAgainstCp(benchmark::State& state) {
 BENCHMARK(BM_CopyOneFile1000SmallAgainstCp)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
 
 // The same 1 000 small files through CopyOneFile inside one batch (as the copy dialog
-// and the drops run them), against `cp` in the same run, with the map holding about
+// and the drops run them), against `cp -p` in the same run, with the map holding about
 // state.range(0) entries before the copy (the sources' long names and others). Twenty
 // rounds each: a disk shared with other machines gives single rounds that differ by a
 // third.

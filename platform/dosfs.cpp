@@ -54,11 +54,11 @@ bool ReadOnly(const struct stat& st) { return !(st.st_mode & S_IWUSR); }
 
 // False when the entry has gone since the directory was read. dirFd is the directory
 // opened (the entry's status is taken relative to it, sparing the walk along the whole
-// path), or AT_FDCWD.
-bool FillEntry(const std::string& dir, int dirFd, const Item& item, Entry& e) {
+// path), or AT_FDCWD. st receives the status.
+bool FillEntry(const std::string& dir, int dirFd, const Item& item, Entry& e, struct stat& st) {
   std::string host = Join(dir, item.host);
   const char* at = dirFd == AT_FDCWD ? host.c_str() : item.host.c_str();
-  struct stat st{};
+  st = {};
   ++TheCounters().status;
   if (fstatat(dirFd, at, &st, 0) != 0 && fstatat(dirFd, at, &st, AT_SYMLINK_NOFOLLOW) != 0)
     return false;  // a dangling link is a file
@@ -186,19 +186,47 @@ int ViewOf(std::string_view dosDir, Resolved& r, std::shared_ptr<const View>& ta
 
 }  // namespace
 
+// A watched directory's listing shows what an earlier one took of an entry as long as
+// no report says the entry changed (see KeptStatus), and keeps what it takes itself.
 int ListDirectory(std::string_view dosDir, std::vector<Entry>& out) {
   out.clear();
   Resolved r;
   std::shared_ptr<const View> table;
   if (int e = ViewOf(dosDir, r, table)) return e;
+  std::shared_ptr<const KeptEntries> kept;
+  uint64_t generation = 0;
+  const bool keep = KeptStatus(r.host, *table, kept, generation);
+  std::vector<std::pair<std::string, KeptEntry>> taken;
   out.resize(table->byKey.size());
-  int dirFd = open(r.host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd < 0) dirFd = AT_FDCWD;
+  int dirFd = -1;
   size_t n = 0;
-  for (const auto& [key, item] : table->byKey)
-    if (FillEntry(r.host, dirFd, item, out[n])) ++n;
-  if (dirFd != AT_FDCWD) close(dirFd);
+  for (const auto& [key, item] : table->byKey) {
+    Entry& e = out[n];
+    if (kept) {
+      auto k = kept->find(item.host);
+      if (k != kept->end()) {
+        e.name = item.name;
+        e.hostName = item.host;
+        e.attr = k->second.attr;
+        e.size = k->second.size;
+        e.mtime = k->second.mtime;
+        ++n;
+        continue;
+      }
+    }
+    if (dirFd == -1) {
+      dirFd = open(r.host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+      if (dirFd < 0) dirFd = AT_FDCWD;
+    }
+    struct stat st;
+    if (!FillEntry(r.host, dirFd, item, e, st)) continue;
+    ++n;
+    if (keep && S_ISREG(st.st_mode) && st.st_nlink == 1 && !table->maybeDirs.count(item.host))
+      taken.emplace_back(item.host, KeptEntry{e.attr, e.size, e.mtime});
+  }
+  if (dirFd >= 0) close(dirFd);
   out.resize(n);
+  if (!taken.empty()) KeepStatus(r.host, *table, generation, std::move(taken));
   return 0;
 }
 
@@ -244,7 +272,8 @@ int ListSubdirectories(std::string_view dosDir, std::vector<std::string>& out) {
     }
     if (dirFd < 0) dirFd = open(r.host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     Entry e;
-    if (FillEntry(r.host, dirFd < 0 ? AT_FDCWD : dirFd, item, e) && (e.attr & ATTR_DIRECTORY) &&
+    struct stat st;
+    if (FillEntry(r.host, dirFd < 0 ? AT_FDCWD : dirFd, item, e, st) && (e.attr & ATTR_DIRECTORY) &&
         !(e.attr & (ATTR_HIDDEN | ATTR_SYSTEM)))
       out.push_back(item.name);
   }

@@ -29,8 +29,18 @@ namespace {
 int64_t Nanos(const timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; }
 
 constexpr size_t kMaxTables = 512;
+// The names that come and go, the changes of an entry's data and status (for what the
+// listings keep of them), and the end of the directory itself.
+constexpr uint32_t kNameChanges = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
 constexpr uint32_t kWatchMask =
-    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+    kNameChanges | IN_ATTRIB | IN_MODIFY | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+
+// What the listings keep of the entries of one directory (see KeptStatus): changed is
+// the tick of the last report about any of its entries.
+struct Kept {
+  uint64_t changed = 0;
+  std::shared_ptr<KeptEntries> entries;
+};
 
 struct Cache {
   std::mutex mutex;
@@ -43,6 +53,8 @@ struct Cache {
   // Changed): watch -> host name -> whether each change made it present, in order.
   std::unordered_map<int, std::unordered_map<std::string, std::vector<bool>>> expected;
   std::vector<char> events;
+  std::unordered_map<std::string, Kept> kept;  // directory -> what the listings keep of its entries
+  uint64_t tick = 0;                           // counts the reports about entries
 };
 
 Cache& TheCache() {
@@ -60,6 +72,7 @@ void LeaveParent(Cache& c) {
   c.fd = -1;
   c.watched.clear();
   c.tables.clear();
+  c.kept.clear();
 }
 
 // Reads what the watches reported into c.events; false when there is nothing more.
@@ -75,6 +88,7 @@ bool ReadEvents(Cache& c, ssize_t& n) {
 // notification instance stays: closing it waits for the kernel to let go of the watches.)
 void Reset(Cache& c) {
   c.tables.clear();
+  c.kept.clear();
   for (const auto& [w, dirs] : c.watched) inotify_rm_watch(c.fd, w);
   c.watched.clear();
   c.expected.clear();
@@ -88,6 +102,7 @@ void Drop(Cache& c, const std::string& dir) {
   if (it == c.tables.end()) return;
   int w = it->second->watch;
   c.tables.erase(it);
+  c.kept.erase(dir);
   auto p = c.watched.find(w);
   if (p == c.watched.end()) return;
   std::erase(p->second, dir);
@@ -101,6 +116,16 @@ void Drop(Cache& c, const std::string& dir) {
 View& Writable(std::shared_ptr<View>& t) {
   if (t.use_count() > 1) t = std::make_shared<View>(*t);
   return *t;
+}
+
+// An entry of a directory may have changed: a listing asks the host for it again, and
+// a listing under way keeps nothing of what it took.
+void Forget(Cache& c, const std::string& dir, const std::string& host) {
+  Kept& k = c.kept[dir];
+  k.changed = ++c.tick;
+  if (!k.entries || !k.entries->count(host)) return;
+  if (k.entries.use_count() > 1) k.entries = std::make_shared<KeptEntries>(*k.entries);
+  k.entries->erase(host);
 }
 
 // File systems that report every change of a directory to a watch on it, whoever makes
@@ -178,7 +203,10 @@ void Drain(Cache& c) {
       auto w = c.watched.find(ev.wd);
       if (w == c.watched.end()) continue;
       if (ev.mask & (IN_IGNORED | IN_UNMOUNT)) {  // the watch has ended
-        for (const std::string& dir : w->second) c.tables.erase(dir);
+        for (const std::string& dir : w->second) {
+          c.tables.erase(dir);
+          c.kept.erase(dir);
+        }
         c.watched.erase(w);
         named.erase(ev.wd);
       } else if (ev.mask & (IN_DELETE_SELF | IN_MOVE_SELF)) {
@@ -187,6 +215,8 @@ void Drain(Cache& c) {
         named.erase(ev.wd);
       } else if (ev.len > 0) {
         std::string host(name, strnlen(name, ev.len));
+        for (const std::string& dir : w->second) Forget(c, dir, host);
+        if (!(ev.mask & kNameChanges)) continue;  // the entry's data or status: its name stays
         if (!Expected(c, ev.wd, host, ev.mask)) named[ev.wd].insert(std::move(host));
       }
     }
@@ -385,6 +415,7 @@ void Changed(const std::string& dir, const std::string& name, bool present, Entr
     dirs = p->second;
   }
   for (const std::string& d : dirs) {
+    Forget(c, d, name);
     View& t = Writable(c.tables.at(d));
     if (!(present ? Insert(t, name) : Remove(t, name))) {
       for (const std::string& gone : dirs) Drop(c, gone);
@@ -397,6 +428,34 @@ void Changed(const std::string& dir, const std::string& name, bool present, Entr
     if (w < 0) t.racy = true;
   }
   if (w >= 0) c.expected[w][name].push_back(present);
+}
+
+bool KeptStatus(const std::string& dir, const View& view, std::shared_ptr<const KeptEntries>& kept,
+                uint64_t& generation) {
+  Cache& c = TheCache();
+  std::lock_guard<std::mutex> lock(c.mutex);
+  auto it = c.tables.find(dir);
+  if (it == c.tables.end() || it->second.get() != &view || view.watch < 0) return false;
+  generation = c.tick;
+  auto k = c.kept.find(dir);
+  kept = k == c.kept.end() ? nullptr : k->second.entries;
+  return true;
+}
+
+void KeepStatus(const std::string& dir, const View& view, uint64_t generation,
+                std::vector<std::pair<std::string, KeptEntry>> entries) {
+  Cache& c = TheCache();
+  std::lock_guard<std::mutex> lock(c.mutex);
+  auto it = c.tables.find(dir);
+  if (it == c.tables.end() || it->second.get() != &view || view.watch < 0) return;
+  Kept& k = c.kept[dir];
+  if (k.changed > generation) return;  // a report came while they were taken
+  if (!k.entries)
+    k.entries = std::make_shared<KeptEntries>();
+  else if (k.entries.use_count() > 1)
+    k.entries = std::make_shared<KeptEntries>(*k.entries);
+  k.entries->reserve(k.entries->size() + entries.size());
+  for (auto& [host, entry] : entries) k.entries->insert_or_assign(std::move(host), entry);
 }
 
 // Forgets a directory that this layer moved or removed.

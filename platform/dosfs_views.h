@@ -41,6 +41,15 @@ struct View : AliasTable {
   std::unordered_map<std::string, bool> maybeDirs;
 };
 
+// What a listing shows of an entry, kept for a watched directory until its watch
+// reports a change of that entry (see KeptStatus).
+struct KeptEntry {
+  int attr = 0;
+  int64_t size = 0;
+  time_t mtime = 0;
+};
+using KeptEntries = std::unordered_map<std::string, KeptEntry>;  // host name -> what a listing showed
+
 // How often the host was asked, for dosfs::CountedReads.
 struct Counters {
   std::atomic<uint64_t> directories{0}, status{0}, attributes{0};
@@ -60,6 +69,23 @@ bool CachedHostName(const std::string& dir, const std::string& key, std::string&
 // The host names of the temporary files in a directory, from its cached view (checked
 // or not), or from a view read now when none is cached.
 std::vector<std::string> TempNames(const std::string& dir);
+
+// The entries of a watched directory whose status and attributes a listing took and no
+// report has changed since: a listing shows them without asking the host again. Only a
+// regular file with one link is kept: a change through another of its names, or of the
+// file a symbolic link leads to, is reported to another directory's watch, if at all.
+// (A name that another program links to the file later, in another directory, is not
+// reported here either: a change through that name shows once the file is reported
+// changed here, or its view is read anew. Nor are writes through a mapping of the file
+// into memory, which the host reports to nobody.)
+// generation receives the moment of the answer, for KeepStatus. false when the view is
+// not (or no longer) the cached one or its directory is not watched: nothing is kept.
+bool KeptStatus(const std::string& dir, const View& view, std::shared_ptr<const KeptEntries>& kept,
+                uint64_t& generation);
+// Keeps what a listing took of the entries of that view, unless a report about the
+// directory's entries came since the generation KeptStatus gave.
+void KeepStatus(const std::string& dir, const View& view, uint64_t generation,
+                std::vector<std::pair<std::string, KeptEntry>> entries);
 
 // What this layer knows of an entry it has made.
 enum class EntryKind { kFile, kDirectory, kUnknown };

@@ -26,6 +26,7 @@
 #include "platform/cp932.h"
 #include "platform/dospath.h"
 #include "platform/machine.h"
+#include "platform/profile.h"
 #include "platform/shell.h"
 #include "platform/winapi.h"
 #include "progman/channel.h"
@@ -472,6 +473,9 @@ void frmPm::DropFiles(std::string group) {
   if (list.empty()) return;
   QPointer<frmPm> self(this);
   const int n = fileops::CountWords(list);
+  // One write batch for the whole drop: whatever the registrations write into profile
+  // files is written once per 250 ms, not once per file.
+  profile::WriteBatch batch;
   for (int k = 1; k <= n && self; ++k) {
     const std::string fullPath = sourceDirectory + fileops::NthWord(list, k);
     if (button != app::kDragCopy) continue;  // only a drag with the left button alone registers
@@ -481,6 +485,7 @@ void frmPm::DropFiles(std::string group) {
     names::LookupLongName(directory, file, itemName);
     RegisterProgmanItem(group, fullPath, itemName);
   }
+  if (!batch.End()) names::ReportWriteFailure();
 }
 
 void frmPm::RegisterProgmanItem(const std::string& group, const std::string& commandLine, const std::string& itemName) {

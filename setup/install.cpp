@@ -5,6 +5,7 @@
 
 #include "platform/dosfs.h"
 #include "platform/machine.h"
+#include "platform/profile.h"
 #include "platform/vberror.h"
 #include "platform/winapi.h"
 #include "setup/frmDest.h"
@@ -162,7 +163,13 @@ void RunScript() {
   winapi::DoEvents();
   // 2.-5. The copy sections, the directories and the Program Manager group.
   const char* sections[3] = {"AppDir", "WinDir", "SysDir"};
-  for (int kind = kDestination; kind <= kSystem && !s.ended; ++kind) CopySection(sections[kind], kind);
+  {
+    // The copies run in one write batch: a profile write made on the way is written
+    // once per 250 ms, not once per file. It ends before the group is made, whose
+    // store is written under its own lock.
+    profile::WriteBatch batch;
+    for (int kind = kDestination; kind <= kSystem && !s.ended; ++kind) CopySection(sections[kind], kind);
+  }
   if (!s.ended) MakeDirectories();
   if (!s.ended) MakeProgmanGroup();
   // 7. Done.

@@ -9,6 +9,7 @@
 #include "frame/frmMDI.h"
 #include "state/messages.h"
 #include "frame/registry.h"
+#include "fileops/copymove.h"
 #include "fileops/namelist.h"
 #include "platform/cp932.h"
 #include "platform/winapi.h"
@@ -89,8 +90,12 @@ void ExtractArchive(const std::string& archivePath) {
   }
 
   // 7. The extraction is complete when the call returns; the output is not read.
+  // It runs in one write batch, as every loop over files does: a profile write made
+  // on the way is written once per 250 ms, not once per file.
   std::vector<char> output(kOutputBufferSize, '\0');
+  fileops::FileBatch batch;
   const int result = lib.LHA(command.c_str(), output.data(), kOutputBufferSize);
+  batch.End();
 
   // 8.-9.
   if (result == 0)

@@ -17,6 +17,7 @@
 #include "fileops/frmMove.h"
 #include "ui/fonts.h"
 #include "tests/fileops/FileOpsFixture.h"
+#include "tests/support/ReplaceCounter.h"
 
 namespace {
 
@@ -70,32 +71,7 @@ TEST_F(DialogTest, CopySeveralNamesIntoADirectory) {
   EXPECT_EQ(Entry("C:\\B", "B.TXT"), "請求書");
 }
 
-// Counts the times a file is replaced (renamed into place) in its directory.
-class ReplaceCounter {
- public:
-  explicit ReplaceCounter(const std::string& hostFile)
-      : name_(std::filesystem::path(hostFile).filename().string()) {
-    fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    inotify_add_watch(fd_, std::filesystem::path(hostFile).parent_path().c_str(), IN_MOVED_TO | IN_CLOSE_WRITE);
-  }
-  ~ReplaceCounter() { close(fd_); }
-  int Count() {
-    alignas(inotify_event) char buf[65536];
-    for (ssize_t n; (n = read(fd_, buf, sizeof buf)) > 0;) {
-      for (ssize_t i = 0; i < n;) {
-        auto* ev = reinterpret_cast<inotify_event*>(buf + i);
-        if (ev->len > 0 && name_ == ev->name) ++count_;
-        i += static_cast<ssize_t>(sizeof(inotify_event) + ev->len);
-      }
-    }
-    return count_;
-  }
-
- private:
-  std::string name_;
-  int fd_ = -1;
-  int count_ = 0;
-};
+using testsupport::ReplaceCounter;
 
 // A copy of many files through the dialog writes the map once per 250 ms, not once per
 // file, and re-reads the open windows once at the start and once at the end (the

@@ -1,8 +1,12 @@
 // Registering files dragged from a file window onto the Program Manager window: the
 // question for each file, the two commands of one conversation, the lists read again
 // after every answer, and what a refusal of the shell shows.
+#include <chrono>
+
+#include "platform/profile.h"
 #include "platform/vberror.h"
 #include "tests/progman/PmFixture.h"
+#include "tests/support/ReplaceCounter.h"
 
 namespace {
 
@@ -134,6 +138,31 @@ TEST_F(RegisterTest, AGroupRemovedMeanwhileShowsTheRefusalAndAddsNothing) {
   EXPECT_EQ(Executed(), (std::vector<std::string>{"[ShowGroup(アクセサリ,1)]"}));
   EXPECT_TRUE(progman::ReadStore().empty());
   EXPECT_EQ(w->lstGroup->ListCount(), 0);
+}
+
+// A drop of several files runs in one write batch: what is written into a map while the
+// files are registered one after another is written once per 250 ms, not once per file.
+// Here each question's answer stores a long name on its way, as a registration may.
+TEST_F(RegisterTest, ADropOfSeveralFilesWritesTheMapOncePer250MsNotOncePerFile) {
+  int asked = 0;
+  winapi::MsgBoxHandler previous = winapi::SetMsgBoxHandler([&](const std::string&, int, const std::string&) {
+    ++asked;
+    names::SetLongName("C:\\SRC", "B.TXT", "登録中 " + std::to_string(asked));
+    return winapi::IDNO;
+  });
+  testsupport::ReplaceCounter writes(machine.HostPath(fmtest::kSettings));
+  const auto start = std::chrono::steady_clock::now();
+  DragFiles(w->lstGroup, QPoint(30, 3));
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  winapi::SetMsgBoxHandler(previous);
+  ASSERT_EQ(asked, 3);
+  EXPECT_GE(writes.Count(), 1);
+  EXPECT_LE(writes.Count(), 1 + ms.count() / 250) << ms.count() << " ms";
+  // The last name is on the disk once the drop is done.
+  profile::ClearCache();
+  std::string name;
+  names::LookupLongName("C:\\SRC", "B.TXT", name);
+  EXPECT_EQ(name, "登録中 3");
 }
 
 }  // namespace
