@@ -5,8 +5,8 @@
 #include <QMessageBox>
 #include <filesystem>
 
-#include "app/layout.h"
-#include "app/settings.h"
+#include "frame/layout.h"
+#include "state/settings.h"
 #include "filewin/frmType.h"
 #include "platform/profile.h"
 #include "tests/filewin/FileWindowFixture.h"
