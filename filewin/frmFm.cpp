@@ -497,12 +497,8 @@ void frmFm::cmdEnhance_Click() {
   ReadFiles();
   if (!self) return;
   if (oldRow >= 0 && lstFile->ListCount() > 0 && filFile.Path() == directory) {
-    int row = std::min(oldRow, lstFile->ListCount() - 1);
-    for (int i = 0; i < lstFile->ListCount(); ++i)
-      if (FileNameOfLine(files_, i) == oldName) {
-        row = i;
-        break;
-      }
+    const int found = LineOfFile(files_, oldName);
+    const int row = found >= 0 ? found : std::min(oldRow, lstFile->ListCount() - 1);
     lstFile->SetListIndex(row);
     lstFile->SetSelected(row, true);
   }
