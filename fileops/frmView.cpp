@@ -112,7 +112,11 @@ void frmView::SetOuterRect(const QRect& outer) {
          std::max(1, outer.height() - frame.top() - frame.bottom()));
 }
 
-void frmView::SetGeometry(const app::Geometry& g) { SetOuterRect(geometry_.Set(g)); }
+void frmView::SetGeometry(const app::Geometry& g) {
+  const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+  const QSize least = minimumSizeHint().expandedTo(minimumSize()).grownBy(frame);
+  SetOuterRect(geometry_.Set(app::FitGeometry(g, ui::AvailableScreen(), least)));
+}
 
 app::Geometry frmView::GetGeometry() const { return geometry_.Get(OuterRect()); }
 

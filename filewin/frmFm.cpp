@@ -485,10 +485,23 @@ void frmFm::dirDir_Change() {
 
 void frmFm::cmdEnhance_Click() {
   QPointer<frmFm> self(this);
+  // The file list keeps a current line across the read (after a copy or a move the
+  // keys go on working without a click): the first selected file, or the current one,
+  // when it is still there, otherwise the line at its place or the last line.
+  const std::string directory = filFile.Path();
+  const std::vector<int> selected = lstFile->SelectedRows();
+  const int oldRow = selected.empty() ? lstFile->ListIndex() : selected.front();
+  const std::string oldName = oldRow >= 0 ? FileNameOfLine(files_, oldRow) : std::string();
   ReadTree();
   if (!self) return;
   ReadFiles();
   if (!self) return;
+  if (oldRow >= 0 && lstFile->ListCount() > 0 && filFile.Path() == directory) {
+    const int found = LineOfFile(files_, oldName);
+    const int row = found >= 0 ? found : std::min(oldRow, lstFile->ListCount() - 1);
+    lstFile->SetListIndex(row);
+    lstFile->SetSelected(row, true);
+  }
   // The refresh of all windows may have moved the window up from a directory that
   // has gone: the caption and the drive frame follow.
   SetCaption();

@@ -9,6 +9,7 @@
 #include "state/state.h"
 #include "ui/fonts.h"
 #include "ui/twips.h"
+#include "ui/look.h"
 
 namespace filewin {
 namespace {
@@ -23,7 +24,7 @@ constexpr int kClientWidth = 4560, kClientHeight = 2940;
 frmType::frmType(QWidget* parent) : QDialog(parent) {
   setObjectName("frmType");
   setWindowTitle(QString::fromUtf8("表示情報の設定"));
-  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  setWindowFlags(ui::kDialogFlags);
   setModal(true);
   setFont(ui::MapFont("FixedSys"));
 

@@ -238,6 +238,12 @@ std::string FileNameOfLine(const FileList& list, int line) {
   return list.filFile.List(index);
 }
 
+int LineOfFile(const FileList& list, const std::string& fileName) {
+  for (int line = 0; line < static_cast<int>(list.lstTmp.size()); ++line)
+    if (FileNameOfLine(list, line) == fileName) return line;
+  return -1;
+}
+
 std::string DirectoryOfTreeLine(const DirectoryTree& tree, int line) {
   if (line < 0 || line >= static_cast<int>(tree.items.size())) return "";
   return tree.dirDir.List(line + tree.rootOffset);

@@ -132,6 +132,8 @@ int LineToFileIndex(const std::vector<SortKey>& orderTable, int sortMode, int li
 // Conveniences over the results: the real file name of a file-list line and the full
 // path of a tree line ("" when the line does not exist).
 std::string FileNameOfLine(const FileList& list, int line);
+// The file-list line that shows the file of that real name, -1 when none does.
+int LineOfFile(const FileList& list, const std::string& fileName);
 std::string DirectoryOfTreeLine(const DirectoryTree& tree, int line);
 
 // The text of a file's line from display flags 0 to 4: real name cut or padded to 13,

@@ -4,6 +4,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QResizeEvent>
+#include <algorithm>
 #include <cmath>
 
 #include "frame/frmMDI.h"
@@ -55,9 +56,31 @@ Geometry TwipsGeometry::Get(const QRect& pixels) const {
   return {double(r.x()), double(r.y()), double(r.width()), double(r.height())};
 }
 
+Geometry FitGeometry(const Geometry& g, const QRect& room, const QSize& minimum) {
+  const QRect r = ui::PixelsToTwips(room);
+  const QRect m = ui::PixelsToTwips(QRect(QPoint(0, 0), minimum.boundedTo(room.size())));
+  // One side: its length at least the minimum and at most the room, then its start
+  // where the whole side lies in the room. Text that was no number reads as NaN here.
+  auto fit = [](double start, double length, double roomStart, double roomLength, double least, double& outStart,
+                double& outLength) {
+    if (!std::isfinite(length) || length > roomLength) length = roomLength;
+    if (length < least) length = least;
+    if (!std::isfinite(start)) start = roomStart;
+    outStart = std::clamp(start, roomStart, roomStart + roomLength - length);
+    outLength = length;
+  };
+  Geometry out;
+  fit(g.left, g.width, r.x(), r.width(), m.width(), out.left, out.width);
+  fit(g.top, g.height, r.y(), r.height(), m.height(), out.top, out.height);
+  return out;
+}
+
 void ChildForm::SetGeometry(const Geometry& g) {
   QWidget* frame = SubWindow() ? static_cast<QWidget*>(SubWindow()) : this;
-  frame->setGeometry(geometry_.Set(g));
+  // The room of a child window is the main window's client area as the screen allows
+  // it: the area may not be laid out yet while the layout is reopened at start.
+  const QRect screen = ui::AvailableScreen();
+  frame->setGeometry(geometry_.Set(FitGeometry(g, QRect(QPoint(0, 0), screen.size()), frame->minimumSizeHint())));
 }
 
 Geometry ChildForm::GetGeometry() const {

@@ -53,6 +53,13 @@ class TwipsGeometry {
   QRect pixels_;
 };
 
+// A recorded rectangle (twips) brought onto `room` (pixels: the available screen, or
+// the main window's client area for a child window) and to at least `minimum` pixels:
+// a damaged settings file (an enormous or tiny size, a place far off) cannot put a
+// window out of reach. Each side is cut to the room when larger, then the rectangle is
+// moved inside; a rectangle that fits is returned exactly as it was given.
+Geometry FitGeometry(const Geometry& g, const QRect& room, const QSize& minimum);
+
 class ChildForm : public QWidget, public FileRecordWindow {
   Q_OBJECT
  public:

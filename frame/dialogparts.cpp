@@ -8,6 +8,7 @@
 #include "frame/registry.h"
 #include "ui/fonts.h"
 #include "ui/twips.h"
+#include "ui/look.h"
 
 namespace app {
 namespace {
@@ -20,7 +21,7 @@ constexpr int kButtonWidth = 1320, kButtonHeight = 345, kButtonGap = 240;
 void MakeDialog(QDialog* dialog, const char* objectName, const char* caption) {
   dialog->setObjectName(objectName);
   dialog->setWindowTitle(QString::fromUtf8(caption));
-  dialog->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  dialog->setWindowFlags(ui::kDialogFlags);
   dialog->setModal(true);
   dialog->setFont(ui::MapFont("FixedSys"));
 }

@@ -7,6 +7,7 @@
 #include "ui/artwork.h"
 #include "ui/fonts.h"
 #include "ui/twips.h"
+#include "ui/look.h"
 
 namespace app {
 namespace {
@@ -18,7 +19,7 @@ QRect Twips(int left, int top, int width, int height) { return ui::TwipsToPixels
 frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
   setObjectName("frmAbout");
   setWindowTitle(QString::fromUtf8("バージョン情報"));
-  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  setWindowFlags(ui::kDialogFlags);
   setModal(true);
   setFont(ui::DesignFont());
 

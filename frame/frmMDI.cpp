@@ -529,7 +529,12 @@ void frmMDI::SetOuterRect(const QRect& outer) {
   resize(outer.width() - frame.left() - frame.right(), outer.height() - frame.top() - frame.bottom());
 }
 
-void frmMDI::SetGeometry(const Geometry& g) { SetOuterRect(geometry_.Set(g)); }
+void frmMDI::SetGeometry(const Geometry& g) {
+  // On the available screen, and not smaller than the window can be with its frame.
+  const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+  const QSize least = minimumSizeHint().expandedTo(minimumSize()).grownBy(frame);
+  SetOuterRect(geometry_.Set(FitGeometry(g, ui::AvailableScreen(), least)));
+}
 
 Geometry frmMDI::GetGeometry() const {
   if (closed_) return closedGeometry_;

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "names/longname.h"
+#include "platform/dosfs.h"
 
 namespace names {
 namespace {
@@ -45,7 +46,9 @@ void MakeRealName(const std::string& directory, const std::string& extension, st
     std::snprintf(digits, sizeof digits, "%02d%02d%02d%02d", today.year % 100, today.month % 100, today.day % 100,
                   counter);
     realName = std::string(digits) + "." + extension;
-    if (FileExists(dir + NameOnDisk(realName)) == 1) return;
+    // A directory under the name takes it as much as a file: the dialog would refuse it.
+    const std::string path = dir + NameOnDisk(realName);
+    if (FileExists(path) == 1 && !dosfs::DirectoryExists(path)) return;
   }
 }
 

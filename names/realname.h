@@ -29,7 +29,7 @@ Date Today();
 std::string NameOnDisk(const std::string& realName);
 
 // realName := the first of YYMMDD00.ext to YYMMDD99.ext (today's date, ext given without
-// the dot, possibly empty) that does not exist in the directory; when all 100 exist, the
+// the dot, possibly empty) that neither a file nor a directory of the directory has; when all 100 exist, the
 // last one tried (YYMMDD99.ext). Without an extension the names end with the dot
 // (95122400.) and the files tested are those of NameOnDisk.
 void MakeRealName(const std::string& directory, const std::string& extension, std::string& realName);

@@ -131,19 +131,27 @@ int frmNewFile::CreateNewFile() {
   // one that neither a file nor a directory there has taken.
   if (!dosfs::IsValid83(realName) || FileExists(target) == 0 || dosfs::DirectoryExists(target)) return RefuseName();
 
+  // A work area that is gone (removed by hand, or never made) is made again, as the
+  // work-area window does; a copy that fails otherwise shows why and leaves the dialog
+  // open, since nothing has been made.
+  const std::string workDir = workArea.substr(0, workArea.size() - 1);
+  if (!dosfs::DirectoryExists(workDir)) (void)dosfs::MakeDirectory(workDir);
   const int err = dosfs::CopyFile(TemplateDirectory() + filForm.List(row), target);
   if (err == vberror::kPermissionDenied) return RefuseName();
-  if (err != 0) return 0;
+  if (err != 0) {
+    app::ShowError(err);
+    return 1;
+  }
 
   const int started = shell::ShellExecute("open", target, "", workArea, kShowRestore);
-  if (started < 32) {
-    if (started == shell::SE_ERR_OOM || started == shell::SE_ERR_NOMEM) {
-      winapi::MsgBox(kNoMemory, winapi::MB_OK | winapi::MB_ICONEXCLAMATION, kTitle);
-      // The message has been shown; a new file that cannot be removed again stays.
-      (void)dosfs::DeleteFile(target);
-    }
+  if (started == shell::SE_ERR_OOM || started == shell::SE_ERR_NOMEM) {
+    winapi::MsgBox(kNoMemory, winapi::MB_OK | winapi::MB_ICONEXCLAMATION, kTitle);
+    // The message has been shown; a new file that cannot be removed again stays.
+    (void)dosfs::DeleteFile(target);
     return 0;
   }
+  // The file is there whether its program started or not (no program for its kind, one
+  // that cannot run): it keeps the name the user gave it.
   SetLongName(workArea, realName, app::TextOf(txtLongName));
   return 0;
 }

@@ -52,7 +52,8 @@ class frmNewFile : public QDialog {
   void cmdSyori_Click(int index);
   // Makes the new file from the dialog's fields. 0 when the dialog closes, 1 when it
   // stays open (the name exists, is not a file name of the work area, or the copy was
-  // refused; the focus is then on the real file name).
+  // refused, the focus then being on the real file name; or the copy failed otherwise,
+  // with the platform's text for the error).
   int CreateNewFile();
 
  private:

@@ -85,6 +85,24 @@ std::string AssociatedProgram(const std::string& ext, WinIni& winIni) {
   return value.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
+// Starts the host file `host` (its stat in st) as a program in the DOS working
+// directory (the program's own directory when empty). Returns 0 or the errno of the
+// failed start (EACCES for a file that is no executable file).
+int StartHost(const std::string& host, const struct stat& st, const std::vector<std::string>& args,
+              const std::string& workingDirectory) {
+  if (!S_ISREG(st.st_mode) || (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) == 0) return EACCES;
+  std::string hostDir;
+  if (!workingDirectory.empty()) {
+    if (dosfs::ToHost(workingDirectory, hostDir) != 0) hostDir.clear();
+  } else {
+    size_t slash = host.rfind('/');
+    hostDir = slash == std::string::npos ? "" : host.substr(0, slash);
+  }
+  std::vector<std::string> argv{host};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return SpawnDetached(argv, hostDir);
+}
+
 }  // namespace
 
 int FindExecutable(const std::string& file, const std::string& directory, std::string& result) {
@@ -121,8 +139,8 @@ int ShellExecute(const std::string& verb, const std::string& file, const std::st
   if (IsProgramExtension(ext, winIni)) {
     std::vector<std::string> args;
     if (!parameters.empty()) args.push_back(parameters);
-    int r = StartProgram(full, args, directory);
-    return r == 0 ? SE_SUCCESS : (r == vberror::kFileNotFound ? SE_ERR_FNF : SE_ERR_OOM);
+    const int startErr = StartHost(host, st, args, directory);
+    return startErr == 0 ? SE_SUCCESS : StartFailureCode(startErr);
   }
   if (AssociatedProgram(ext, winIni).empty()) return SE_ERR_NOASSOC;
   const char* opener = std::getenv("FOLVANE_OPENER");
@@ -131,9 +149,8 @@ int ShellExecute(const std::string& verb, const std::string& file, const std::st
   // A working directory that cannot be resolved leaves hostDir empty: the program then
   // starts in the current directory, as when none is given.
   if (!directory.empty()) (void)dosfs::ToHost(directory, hostDir);
-  int spawnErr = SpawnDetached(argv, hostDir);
-  if (spawnErr == 0) return SE_SUCCESS;
-  return spawnErr == ENOMEM ? SE_ERR_NOMEM : SE_ERR_OOM;
+  const int spawnErr = SpawnDetached(argv, hostDir);
+  return spawnErr == 0 ? SE_SUCCESS : StartFailureCode(spawnErr);
 }
 
 int StartProgram(const std::string& dosPath, const std::vector<std::string>& args,
@@ -143,20 +160,25 @@ int StartProgram(const std::string& dosPath, const std::vector<std::string>& arg
   if (err != 0) return err;
   struct stat st;
   if (::stat(host.c_str(), &st) != 0) return vberror::FromErrno(errno);
-  if (!S_ISREG(st.st_mode) || (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) == 0) return vberror::kIllegalCall;
-  std::string hostDir;
-  if (!workingDirectory.empty()) {
-    if (dosfs::ToHost(workingDirectory, hostDir) != 0) hostDir.clear();
-  } else {
-    size_t slash = host.rfind('/');
-    hostDir = slash == std::string::npos ? "" : host.substr(0, slash);
-  }
-  std::vector<std::string> argv{host};
-  argv.insert(argv.end(), args.begin(), args.end());
-  int spawnErr = SpawnDetached(argv, hostDir);
-  if (spawnErr == 0) return 0;
-  if (spawnErr == ENOENT) return vberror::kFileNotFound;
+  const int startErr = StartHost(host, st, args, workingDirectory);
+  if (startErr == 0) return 0;
+  if (startErr == ENOENT) return vberror::kFileNotFound;
   return vberror::kIllegalCall;
+}
+
+int StartFailureCode(int e) {
+  switch (e) {
+    case ENOENT: return SE_ERR_FNF;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return SE_ERR_PNF;
+    case ENOMEM: return SE_ERR_NOMEM;
+    case EAGAIN: return SE_ERR_OOM;
+    case ENOEXEC:
+    case ELIBBAD:
+    case E2BIG: return SE_ERR_BADFORMAT;
+    default: return SE_ERR_ACCESSDENIED;  // EACCES, EPERM, ETXTBSY, EISDIR and the like
+  }
 }
 
 int SpawnDetached(const std::vector<std::string>& argv, const std::string& hostWorkingDirectory) {

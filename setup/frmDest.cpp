@@ -11,6 +11,7 @@
 #include "setup/windows.h"
 #include "ui/fonts.h"
 #include "ui/twips.h"
+#include "ui/look.h"
 
 namespace setupapp {
 
@@ -18,7 +19,7 @@ frmDest::frmDest(QWidget* parent) : QDialog(parent) {
   const State& s = Global();
   setObjectName("frmDest");
   setWindowTitle(QString::fromStdString(s.appName + " " + kTitle));
-  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  setWindowFlags(ui::kDialogFlags);
   setModal(true);
   setFont(ui::MapFont("ＭＳ ゴシック"));
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "platform/winapi.h"
+#include "ui/look.h"
 
 namespace ui {
 namespace {
@@ -40,6 +41,7 @@ int ShowMessageBox(const std::string& text, int style, const std::string& title)
   }
   QMessageBox box(IconOf(style), QString::fromStdString(title), QString::fromStdString(text), QMessageBox::NoButton,
                   MainWindow());
+  box.setWindowFlags(kDialogFlags);
   box.setTextFormat(Qt::PlainText);
   box.setWindowModality(Qt::ApplicationModal);
   QPushButton* first = nullptr;

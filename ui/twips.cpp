@@ -42,3 +42,12 @@ QRect TwipsToPixels(const QRect& r) {
 int Round(double v) { return static_cast<int>(std::lround(v)); }
 
 }  // namespace ui
+
+namespace ui {
+
+QRect AvailableScreen() {
+  QScreen* screen = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::primaryScreen() : nullptr;
+  return screen ? screen->availableGeometry() : QRect(0, 0, 640, 480);
+}
+
+}  // namespace ui

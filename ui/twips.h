@@ -19,6 +19,10 @@ int TwipsToPixelsY(int twips);
 QRect PixelsToTwips(const QRect& pixels);
 QRect TwipsToPixels(const QRect& twips);
 
+// The part of the primary screen that windows may take (without panels of the desktop),
+// in pixels; 640 x 480 at 0, 0 without a screen.
+QRect AvailableScreen();
+
 // A twips or pixel measure rounded to the nearest whole number, halves away from zero.
 int Round(double v);
 

@@ -4,13 +4,20 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QTextBrowser>
-#include <QToolBar>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QFontInfo>
+#include <algorithm>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <cctype>
 
 #include "platform/winapi.h"
 #include "platform/dosfs.h"
+#include "ui/fonts.h"
 
 namespace ui {
 namespace {
@@ -36,28 +43,61 @@ const char* const kHelpOnHelp = R"(<html><head><meta charset="utf-8"><title>ヘ�
 <p>マウスで文字をなぞって選び、Ctrl+C でクリップボードにコピーできます。</p>
 </body></html>)";
 
+// The page in the platform's help look: the system font throughout, headings only
+// bold and a little larger, black text on the window colour, links green and
+// underlined.
+const char* const kPageStyle =
+    "body { color: #000000; background-color: #ffffff; }"
+    "a { color: #008000; text-decoration: underline; }";
+
 class HelpWindow : public QWidget {
  public:
   HelpWindow() {
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_QuitOnClose, false);  // an open viewer never keeps the program running
     setWindowTitle(QString::fromUtf8("ヘルプ"));
+    setFont(DesignFont());
     browser_ = new QTextBrowser(this);
     browser_->setOpenExternalLinks(false);
     browser_->setOpenLinks(true);
-    auto* bar = new QToolBar(this);
-    contents_ = bar->addAction(QString::fromUtf8("目次(&C)"), this, [this] { ShowContents(); });
-    back_ = bar->addAction(QString::fromUtf8("戻る(&B)"), browser_, &QTextBrowser::backward);
-    forward_ = bar->addAction(QString::fromUtf8("進む(&F)"), browser_, &QTextBrowser::forward);
-    bar->addAction(QString::fromUtf8("ヘルプの使い方(&H)"), this, [this] { ShowHelpOnHelp(); });
-    auto* close = bar->addAction(QString::fromUtf8("閉じる(&X)"), this, &QWidget::close);
+    browser_->setFont(DesignFont());
+    browser_->document()->setDefaultFont(DesignFont());
+    browser_->document()->setDefaultStyleSheet(QString::fromUtf8(kPageStyle));
+    QPalette page = browser_->palette();
+    page.setColor(QPalette::Base, Qt::white);
+    page.setColor(QPalette::Text, Qt::black);
+    browser_->setPalette(page);
+    // The button bar: push buttons on the grey of the window, as the help engine of
+    // the platform has them.
+    auto* bar = new QWidget(this);
+    bar->setObjectName("buttonBar");
+    bar->setAutoFillBackground(true);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(4, 3, 4, 3);
+    row->setSpacing(2);
+    auto button = [&](const char* caption, auto&& onClick) {
+      auto* b = new QPushButton(QString::fromUtf8(caption), bar);
+      b->setAutoDefault(false);
+      b->setFocusPolicy(Qt::TabFocus);
+      connect(b, &QPushButton::clicked, this, onClick);
+      row->addWidget(b);
+      return b;
+    };
+    contents_ = button("目次(&C)", [this] { ShowContents(); });
+    back_ = button("戻る(&B)", [this] { browser_->backward(); });
+    forward_ = button("進む(&F)", [this] { browser_->forward(); });
+    button("ヘルプの使い方(&H)", [this] { ShowHelpOnHelp(); });
+    button("閉じる(&X)", [this] { close(); });
+    row->addStretch(1);
+    auto* close = new QAction(this);
     close->setShortcut(Qt::Key_Escape);
     close->setShortcutContext(Qt::WindowShortcut);
+    connect(close, &QAction::triggered, this, &QWidget::close);
     addAction(close);
     back_->setEnabled(false);
     forward_->setEnabled(false);
-    connect(browser_, &QTextBrowser::backwardAvailable, back_, &QAction::setEnabled);
-    connect(browser_, &QTextBrowser::forwardAvailable, forward_, &QAction::setEnabled);
+    connect(browser_, &QTextBrowser::backwardAvailable, back_, &QPushButton::setEnabled);
+    connect(browser_, &QTextBrowser::forwardAvailable, forward_, &QPushButton::setEnabled);
     connect(browser_, &QTextBrowser::sourceChanged, this, [this] { UpdateTitle(); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -84,15 +124,41 @@ class HelpWindow : public QWidget {
   }
 
  private:
+  // Every text of the page in the system font; headings bold, two or four pixels
+  // larger than the text (the page's own sizes would be those of a modern page).
+  void ApplyPageLook() {
+    QTextDocument* doc = browser_->document();
+    const QFont design = DesignFont();
+    const int size = design.pixelSize() > 0 ? design.pixelSize() : QFontInfo(design).pixelSize();
+    QTextCursor cursor(doc);
+    cursor.beginEditBlock();
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+      const int level = block.blockFormat().headingLevel();
+      QTextCharFormat format;
+      format.setFontFamilies({design.family()});
+      format.setFontFixedPitch(false);
+      if (level > 0) {
+        format.setFontWeight(QFont::Bold);
+        format.setProperty(QTextFormat::FontSizeAdjustment, 0);
+        format.setProperty(QTextFormat::FontPixelSize, size + (level == 1 ? 4 : level == 2 ? 2 : 0));
+      }
+      cursor.setPosition(block.position());
+      cursor.setPosition(block.position() + std::max(0, block.length() - 1), QTextCursor::KeepAnchor);
+      cursor.mergeCharFormat(format);
+    }
+    cursor.endEditBlock();
+  }
+
   void UpdateTitle() {
+    ApplyPageLook();
     const QString title = browser_->documentTitle();
     setWindowTitle(title.isEmpty() ? QString::fromUtf8("ヘルプ") : title);
   }
 
   QTextBrowser* browser_;
-  QAction* contents_;
-  QAction* back_;
-  QAction* forward_;
+  QPushButton* contents_;
+  QPushButton* back_;
+  QPushButton* forward_;
   QString file_;
 };
 

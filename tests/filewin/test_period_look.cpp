@@ -46,6 +46,14 @@ class PeriodLookTest : public fmtest::FileWindowTest {
       // A caption is not cut off by its control.
       EXPECT_LE(CaptionWidth(control), control->width()) << what;
     }
+    // Dialogs and message boxes carry the close button only and keep their size; the
+    // viewer is a window of its own that may be sized.
+    if (window->isModal() && name != "frmView") {
+      const Qt::WindowFlags flags = window->windowFlags();
+      EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+      EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+      EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    }
     testui::SaveImage(window->grab().toImage(), machine.Root(), "look_" + name + ".png");
   }
 

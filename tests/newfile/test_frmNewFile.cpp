@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -28,6 +29,7 @@
 #include "names/realname.h"
 #include "platform/cp932.h"
 #include "platform/profile.h"
+#include "platform/vberror.h"
 #include "platform/winapi.h"
 #include "tests/support/ScriptedMsgBox.h"
 #include "tests/support/TestMachine.h"
@@ -266,9 +268,9 @@ TEST_F(NewFileTest, TemplateWithoutExtension) {
   Ok(dialog, "手順");
   EXPECT_FALSE(dialog.isVisible());
   EXPECT_EQ(Bytes("C:\\FOLVANE\\TEMP\\95122400"), "read me");
-  // No program opens a file without extension: the file stays, without a long name.
+  // No program opens a file without extension: the file stays, with its long name.
   EXPECT_TRUE(TestMachine::ReadHostFile(record).empty());
-  EXPECT_EQ(Entry("C:\\FOLVANE\\TEMP", "95122400"), "*");
+  EXPECT_EQ(Entry("C:\\FOLVANE\\TEMP", "95122400"), "手順");
   EXPECT_EQ(Entry("C:\\FOLVANE\\TEMP", "95122400."), "*");
   names::frmNewFile next(main.get());
   EXPECT_EQ(Text(next.txtFileName), "95122401.");
@@ -351,35 +353,102 @@ TEST_F(NewFileTest, AllHundredNamesTaken) {
   EXPECT_EQ(Bytes("C:\\FOLVANE\\TEMP\\95122499.TXT"), "old");
 }
 
-// When nothing can be opened the new file goes again: with the memory message for the
-// platform's answers 0 and 8; any other failure keeps the file without a message. No
-// long name is stored either way.
-TEST_F(NewFileTest, FailedStartOfTheProgram) {
+// A start that fails for another cause than a lack of memory keeps the new file and its
+// long name, without a message: an opener that is not there (2), one that may not run
+// (5), a kind without a program (31).
+TEST_F(NewFileTest, FailedStartKeepsTheFileAndItsName) {
   Templates({{"TEXT.TXT", "t"}, {"DATA.XYZ", "x"}}, "DATA.XYZ=データ\r\nTEXT.TXT=テキスト\r\n");
-  // An opener that cannot be started: the platform answers 0.
-  ::setenv("FOLVANE_OPENER", (machine.Root() + "/no-such-opener").c_str(), 1);
-  boxes.Answer(winapi::IDOK);
-  {
+  const std::string notRunnable = machine.Root() + "/not-runnable.sh";
+  TestMachine::WriteHostFile(notRunnable, "#!/bin/sh\n");
+  ::chmod(notRunnable.c_str(), 0644);
+  struct Case {
+    const char* why;
+    std::string opener;
+    int row;
+    const char* realName;
+    const char* content;
+  } cases[] = {
+      {"no opener", machine.Root() + "/no-such-opener", 1, "95122400.TXT", "t"},
+      {"opener not runnable", notRunnable, 1, "95122401.TXT", "t"},
+      {"no program for the kind", machine.Root() + "/no-such-opener", 0, "95122400.XYZ", "x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ::setenv("FOLVANE_OPENER", c.opener.c_str(), 1);
     names::frmNewFile dialog(main.get());
-    dialog.lstType->setCurrentRow(1);
-    ASSERT_EQ(Text(dialog.txtFileName), "95122400.TXT");
-    Ok(dialog, "開けない");
+    dialog.lstType->setCurrentRow(c.row);
+    ASSERT_EQ(Text(dialog.txtFileName), c.realName);
+    Ok(dialog, std::string("残る") + c.realName);
+    EXPECT_EQ(boxes.Count(), 0u);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(Bytes(kTemp + std::string(c.realName)), c.content);
+    EXPECT_EQ(Entry("C:\\FOLVANE\\TEMP", c.realName), std::string("残る") + c.realName);
+  }
+}
+
+// A work area that has gone since the start is made again and gets the new file.
+TEST_F(NewFileTest, MissingWorkAreaIsMadeAgain) {
+  Templates({{"TEXT.TXT", "template text"}}, "TEXT.TXT=テキスト\r\n");
+  names::frmNewFile dialog(main.get());
+  fs::remove_all(machine.HostPath(kTemp));
+  Ok(dialog, "作り直し");
+  EXPECT_EQ(boxes.Count(), 0u);
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(Bytes("C:\\FOLVANE\\TEMP\\95122400.TXT"), "template text");
+  EXPECT_EQ(Entry("C:\\FOLVANE\\TEMP", "95122400.TXT"), "作り直し");
+  EXPECT_FALSE(Record().empty());
+}
+
+// Nothing made: a template removed since the dialog opened, a work area that cannot be
+// made (a file has its name). The platform's text for the error, and the dialog stays
+// open with what the user typed.
+TEST_F(NewFileTest, FailedCopyShowsWhyAndKeepsTheDialogOpen) {
+  Templates({{"TEXT.TXT", "template"}}, "TEXT.TXT=テキスト\r\n");
+  struct Case {
+    const char* why;
+    std::function<void()> damage;
+    int error;
+  } cases[] = {
+      {"template gone", [&] { fs::remove(machine.HostPath("C:\\FOLVANE\\FORM\\TEXT.TXT")); }, vberror::kFileNotFound},
+      {"work area is a file",
+       [&] {
+         fs::remove_all(machine.HostPath(kTemp));
+         TestMachine::WriteHostFile(machine.HostPath("C:\\FOLVANE\\TEMP"), "file");
+       },
+       vberror::kPathNotFound},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Templates({{"TEXT.TXT", "template"}}, "TEXT.TXT=テキスト\r\n");
+    boxes.Clear();
+    boxes.Answer(winapi::IDOK);
+    names::frmNewFile dialog(main.get());
+    c.damage();
+    Ok(dialog, "作れない");
     ASSERT_EQ(boxes.Count(), 1u);
-    EXPECT_EQ(boxes.Boxes()[0].text, "メモリが足りなくて、アプリケーションを起動できません");
+    EXPECT_EQ(boxes.Boxes()[0].text, vberror::Text(c.error));
     EXPECT_EQ(boxes.Boxes()[0].style, winapi::MB_OK | winapi::MB_ICONEXCLAMATION);
     EXPECT_EQ(boxes.Boxes()[0].title, "フォルベイン");
-    EXPECT_FALSE(dialog.isVisible());
-    EXPECT_FALSE(Exists("C:\\FOLVANE\\TEMP\\95122400.TXT"));
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(Text(dialog.txtLongName), "作れない");
     EXPECT_EQ(Entry("C:\\FOLVANE\\TEMP", "95122400.TXT"), "*");
   }
-  // .XYZ has no program: the file stays, without a message and without a long name.
+  EXPECT_TRUE(TestMachine::ReadHostFile(record).empty());
+}
+
+// A directory takes a name as much as a file does: the proposal passes over it.
+TEST_F(NewFileTest, ProposalSkipsNamesOfDirectories) {
+  Templates({{"TEXT.TXT", "t"}, {"README", "r"}}, "TEXT.TXT=テキスト\r\nREADME=説明\r\n");
+  machine.MakeDir("C:\\FOLVANE\\TEMP\\95122400.TXT");
+  machine.MakeDir("C:\\FOLVANE\\TEMP\\95122400");
+  machine.WriteFile("C:\\FOLVANE\\TEMP\\95122401.TXT", "old");
   names::frmNewFile dialog(main.get());
-  ASSERT_EQ(Text(dialog.txtFileName), "95122400.XYZ");
-  Ok(dialog, "関連なし");
-  EXPECT_EQ(boxes.Count(), 1u);
+  EXPECT_EQ(Text(dialog.txtFileName), "95122401.");
+  dialog.lstType->setCurrentRow(1);
+  EXPECT_EQ(Text(dialog.txtFileName), "95122402.TXT");
+  Ok(dialog, "空いた名前");
   EXPECT_FALSE(dialog.isVisible());
-  EXPECT_EQ(Bytes("C:\\FOLVANE\\TEMP\\95122400.XYZ"), "x");
-  EXPECT_EQ(Entry("C:\\FOLVANE\\TEMP", "95122400.XYZ"), "*");
+  EXPECT_EQ(Bytes("C:\\FOLVANE\\TEMP\\95122402.TXT"), "t");
 }
 
 // A missing or empty template directory: the preparation message, and only "ｷｬﾝｾﾙ" can

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -105,14 +106,37 @@ TEST_F(ShellTest, DocumentOpensThroughTheOpenerAsOneArgument) {
   EXPECT_NE(::access("PWNED", F_OK), 0);
 }
 
+// A failed start answers with the code of its cause; 0 and 8 (a lack of memory) never
+// stand for anything else.
 TEST_F(ShellTest, ShellExecuteResultCodes) {
   WriteHost(c_ + "/WORK/DATA.XYZ", "x");
   WriteHost(c_ + "/WORK/NOTE.TXT", "x");
+  WriteHost(c_ + "/WORK/DOSPROG.EXE", "MZ\x90", 0644);
+  const std::string notRunnable = tm_.Dir() + "/not-runnable.sh";
+  WriteHost(notRunnable, "#!/bin/sh\n", 0644);
   EXPECT_EQ(shell::ShellExecute("open", "C:\\WORK\\MISSING.TXT", "", "C:\\WORK", 9), shell::SE_ERR_FNF);
+  EXPECT_EQ(shell::ShellExecute("open", "C:\\NODIR\\NOTE.TXT", "", "C:\\WORK", 9), shell::SE_ERR_PNF);
   EXPECT_EQ(shell::ShellExecute("open", "C:\\WORK\\DATA.XYZ", "", "C:\\WORK", 9), shell::SE_ERR_NOASSOC);
+  // A program that may not be run.
+  EXPECT_EQ(shell::ShellExecute("open", "C:\\WORK\\DOSPROG.EXE", "", "C:\\WORK", 9), shell::SE_ERR_ACCESSDENIED);
+  // A document whose opener is not there, or may not be run.
   ::setenv("FOLVANE_OPENER", (tm_.Dir() + "/no-such-opener").c_str(), 1);
-  int r = shell::ShellExecute("open", "C:\\WORK\\NOTE.TXT", "", "C:\\WORK", 9);
-  EXPECT_TRUE(r == 0 || r == 8) << r;
+  EXPECT_EQ(shell::ShellExecute("open", "C:\\WORK\\NOTE.TXT", "", "C:\\WORK", 9), shell::SE_ERR_FNF);
+  ::setenv("FOLVANE_OPENER", notRunnable.c_str(), 1);
+  EXPECT_EQ(shell::ShellExecute("open", "C:\\WORK\\NOTE.TXT", "", "C:\\WORK", 9), shell::SE_ERR_ACCESSDENIED);
+}
+
+TEST(ShellStartFailure, EachCauseHasItsCode) {
+  const std::pair<int, int> cases[] = {
+      {ENOENT, shell::SE_ERR_FNF},          {ENOTDIR, shell::SE_ERR_PNF},
+      {ENAMETOOLONG, shell::SE_ERR_PNF},    {ELOOP, shell::SE_ERR_PNF},
+      {EACCES, shell::SE_ERR_ACCESSDENIED}, {EPERM, shell::SE_ERR_ACCESSDENIED},
+      {ETXTBSY, shell::SE_ERR_ACCESSDENIED}, {EISDIR, shell::SE_ERR_ACCESSDENIED},
+      {ENOEXEC, shell::SE_ERR_BADFORMAT},   {ELIBBAD, shell::SE_ERR_BADFORMAT},
+      {E2BIG, shell::SE_ERR_BADFORMAT},     {ENOMEM, shell::SE_ERR_NOMEM},
+      {EAGAIN, shell::SE_ERR_OOM},          {EIO, shell::SE_ERR_ACCESSDENIED},
+  };
+  for (const auto& [err, code] : cases) EXPECT_EQ(shell::StartFailureCode(err), code) << err;
 }
 
 TEST_F(ShellTest, ProgramsStartWhenExecutable) {

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontInfo>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QToolBar>
 #include <QRegularExpression>
 #include <QTextBrowser>
 #include <QTest>
@@ -101,6 +106,53 @@ TEST_F(UiWinHelp, HelpFileCoversEveryMenuCommandAndItsLinksResolve) {
   for (const auto& m : QRegularExpression("href=\"#([^\"]+)\"").globalMatch(html)) targets.insert(m.captured(1));
   EXPECT_GT(targets.size(), 10u);
   for (const QString& t : targets) EXPECT_TRUE(names.count(t)) << t.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// The viewer in the platform's help look: the system font in the page and on the
+// buttons (push buttons on the window's grey, no tool bar), headings not much larger
+// than the text, black on white, green links.
+TEST_F(UiWinHelp, TheViewerHasThePeriodLook) {
+  testsupport::TestMachine machine;
+  ASSERT_TRUE(ui::WinHelp(nullptr, kHelpFile, ui::HELP_CONTENTS));
+  QWidget* viewer = ui::HelpViewer();
+  ASSERT_NE(viewer, nullptr);
+  auto* browser = viewer->findChild<QTextBrowser*>();
+  ASSERT_NE(browser, nullptr);
+  EXPECT_EQ(viewer->findChild<QToolBar*>(), nullptr);
+  const QList<QPushButton*> buttons = viewer->findChildren<QPushButton*>();
+  ASSERT_EQ(buttons.size(), 5);
+  for (QPushButton* b : buttons) EXPECT_EQ(QFontInfo(b->font()).family(), "IPAGothic") << b->text().toStdString();
+  EXPECT_EQ(QFontInfo(browser->document()->defaultFont()).family(), "IPAGothic");
+  EXPECT_EQ(browser->palette().color(QPalette::Base), QColor(Qt::white));
+
+  // Each kind of text block, as the document lays it out: the font, a heading's size
+  // and a link's colour.
+  const int textSize = QFontInfo(browser->document()->defaultFont()).pixelSize();
+  bool heading = false, link = false;
+  for (QTextBlock block = browser->document()->begin(); block.isValid(); block = block.next()) {
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextCharFormat f = it.fragment().charFormat();
+      const QFont font = f.font();
+      EXPECT_EQ(QFontInfo(font).family(), "IPAGothic") << it.fragment().text().toStdString();
+      if (block.blockFormat().headingLevel() > 0) {
+        heading = true;
+        EXPECT_LE(QFontInfo(font).pixelSize(), textSize + 4) << it.fragment().text().toStdString();
+      }
+      if (f.isAnchor() && !f.anchorHref().isEmpty()) {
+        link = true;
+        EXPECT_EQ(f.foreground().color(), QColor(0, 0x80, 0)) << it.fragment().text().toStdString();
+      }
+    }
+  }
+  EXPECT_TRUE(heading);
+  EXPECT_TRUE(link);
+  testui::TempDir dir;
+  QApplication::processEvents();
+  EXPECT_FALSE(testui::SaveImage(viewer->grab().toImage(), dir.path(), "help_look.png").empty());
 }
 
 }  // namespace
