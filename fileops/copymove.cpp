@@ -1,5 +1,7 @@
 #include "fileops/copymove.h"
 
+#include <memory>
+
 #include "frame/registry.h"
 #include "state/state.h"
 #include "fileops/namelist.h"
@@ -57,8 +59,9 @@ void MoveOneFile(const std::string& source, const std::string& target) {
   names::LookupLongName(targetDir, targetName, targetBefore);
   names::SetLongName(sourceDir, sourceName, "*");
   names::SetLongName(targetDir, targetName, displayName);
-  // The windows are re-read after the step: at once outside a batch, at the batch's end
-  // inside one.
+  // A step that runs later than this call (inside a batch) re-reads the windows once
+  // more, as the source has gone since the refresh below.
+  auto later = std::make_shared<bool>(false);
   profile::AfterWritten([=] {
     if (int err = dosfs::DeleteFile(source)) {
       // The source stays with its entry; the copy's entry is what it was before.
@@ -66,7 +69,9 @@ void MoveOneFile(const std::string& source, const std::string& target) {
       names::SetLongName(targetDir, targetName, targetBefore != targetName ? targetBefore : "*");
       ReportFileError(err);
     }
+    if (*later) app::RefreshAllWindows();
   });
+  *later = true;
   app::RefreshAllWindows();
 }
 
