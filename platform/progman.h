@@ -16,7 +16,9 @@
 //   Request("PROGMAN")    every group title, each followed by CR LF
 //   Request("Tools")      a header line "title",group file,item count, then one line
 //                         "name","command",directory,icon,x,y,icon index,hot key,minimise
-//                         per item, each ended by CR LF
+//                         per item, each ended by CR LF; a quote inside a quoted field
+//                         is doubled. A title in double quotes ("\"PROGMAN\"") names a
+//                         group whatever its text (RequestItem).
 //
 // One execute string may hold several commands ("[ShowGroup(A,1)][AddItem(x,y)]"); they
 // run in order. The string is checked whole before anything is done: when a command
@@ -26,7 +28,9 @@
 //
 // Arguments are taken as they are sent (no quotes needed): a title or name may hold
 // commas, parentheses, quotes and Japanese text. An argument may also be enclosed in
-// double quotes ("a,b"; "" inside stands for one quote). Where unquoted commas leave
+// double quotes ("a,b"; "" inside stands for one quote): clients quote every argument
+// that could otherwise end it or the command (CommandArgument), so that an outside text
+// such as a long name is always one argument. Where unquoted commas leave
 // the split open, each command resolves it by what its arguments are (see ParseCommands).
 // Titles, names and command lines must be text of the platform's code page without
 // control characters, and a title or command line must not be empty.
@@ -99,9 +103,27 @@ struct Command {
 // (command, name, icon path, icon index, x, y, directory, hot key, minimise).
 bool ParseCommands(const std::string& text, std::vector<Command>& out);
 
-// The name used for a group's files in the desktop mirror: "folvane-" + the ASCII
-// letters and digits of the title (lower case, at most 24) + "-" + a hash of the title.
-// The same title gives the same slug; no character of the title reaches a path.
+// An argument as a client puts it into a command: enclosed in double quotes, with each
+// quote inside doubled, when it holds a character that could end the argument or the
+// command ( "(", ")", "[", "]", ",", '"' ) or a blank at either end; otherwise the
+// text as it is. The service reads the quoted form back as exactly the text given.
+std::string CommandArgument(const std::string& text);
+
+// The request item that asks for the items of the group with this title: the title
+// itself, or the title enclosed in double quotes (inner quotes doubled) when it reads
+// as something else: "PROGMAN" in any letter case (the group list), "No Item" (the
+// endpoint's text for none) or a text that starts with a double quote.
+std::string RequestItem(const std::string& title);
+
+// The words of a command line as an item is started: the program first, then its
+// arguments. Words are separated by blanks; a part enclosed in double quotes is kept
+// whole, blanks included, without its quotes ("C:\A B\X.EXE" "b c" d gives three words).
+std::vector<std::string> CommandWords(const std::string& commandLine);
+
+// The name used for a group's files in the desktop mirror: "folvane-" + a hash of the
+// machine directory + "-" + the ASCII letters and digits of the title (lower case, at
+// most 24) + "-" + a hash of the title. The same title of the same machine gives the
+// same slug, two machines never share one; no character of the title reaches a path.
 std::string MirrorSlug(const std::string& title);
 
 // The desktop's per-user directories: $XDG_DATA_HOME and $XDG_CONFIG_HOME when set to
@@ -109,8 +131,11 @@ std::string MirrorSlug(const std::string& title);
 std::string DataHome();
 std::string ConfigHome();
 
-// Writes the desktop mirror of the given groups (done by every change of the store).
-// Returns false when a file could not be written.
+// Writes the desktop mirror of the given groups (done by every change of the store)
+// and removes the mirror of this machine's groups that are no longer given. Each entry
+// starts its item the way the Program Manager window does (CommandWords, the program's
+// directory or the Windows directory as working directory) with FOLVANE_MACHINE set to
+// the machine. Returns false when a file could not be written.
 bool WriteMirror(const std::vector<Group>& groups);
 
 // A conversation with the service. Not copyable; closing (or destroying) it releases

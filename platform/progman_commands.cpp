@@ -17,6 +17,8 @@ using namespace internal;
 
 namespace {
 
+bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
+
 struct Field {
   std::string value;  // unquoted: the raw text; quoted: the text inside the quotes
   bool quoted = false;
@@ -119,6 +121,39 @@ std::vector<std::string> Resolve(const std::string& name, const std::string& s, 
 
 }  // namespace
 
+std::string CommandArgument(const std::string& text) {
+  const bool outerBlank = !text.empty() && (IsBlankOrTab(text.front()) || IsBlankOrTab(text.back()));
+  if (!outerBlank && text.find_first_of("()[],\"") == std::string::npos) return text;
+  return Enclose(text);
+}
+
+std::string RequestItem(const std::string& title) {
+  if (cp932::EqualNoCaseUtf8(title, "PROGMAN") || title == "No Item" || (!title.empty() && title[0] == '"'))
+    return Enclose(title);
+  return title;
+}
+
+std::vector<std::string> CommandWords(const std::string& commandLine) {
+  std::vector<std::string> words;
+  std::string word;
+  bool inQuotes = false, any = false;
+  for (char c : commandLine) {
+    if (c == '"') {
+      inQuotes = !inQuotes;
+      any = true;
+    } else if (c == ' ' && !inQuotes) {
+      if (any) words.push_back(word);
+      word.clear();
+      any = false;
+    } else {
+      word += c;
+      any = true;
+    }
+  }
+  if (any) words.push_back(word);
+  return words;
+}
+
 bool ParseCommands(const std::string& text, std::vector<Command>& out) {
   out.clear();
   size_t i = 0;
@@ -159,6 +194,30 @@ bool ParseCommands(const std::string& text, std::vector<Command>& out) {
 
 
 namespace internal {
+
+std::string Enclose(std::string_view s) {
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+bool Unenclose(std::string_view s, std::string& text) {
+  if (s.size() < 2 || s.front() != '"' || s.back() != '"') return false;
+  std::string out;
+  for (size_t i = 1; i + 1 < s.size(); ++i) {
+    if (s[i] == '"') {
+      if (i + 2 >= s.size() || s[i + 1] != '"') return false;  // a lone quote inside
+      ++i;
+    }
+    out += s[i];
+  }
+  text = std::move(out);
+  return true;
+}
+
 namespace {
 
 bool Is(const Command& c, const char* name) { return cp932::EqualNoCaseUtf8(c.name, name); }
@@ -195,7 +254,8 @@ Status Run(const Command& c, Store& st, std::string& active, bool commit, bool& 
       std::string file = ChooseFile(c.args.size() > 1 ? c.args[1] : "", st);
       if (file.empty() || dosfs::ToHost(machine::GetWindowsDirectory() + "\\" + file, sg.host) != 0) return kFailed;
       sg.bytes = NewGroupFile(title);
-      if (!ReplaceHostFile(sg.host, sg.bytes)) return kFailed;
+      // The file first, then its Group<n>= line: a listed group always has its file.
+      if (!InWindowsDirectory(sg.host, st.winHost) || !ReplaceHostFile(sg.host, sg.bytes)) return kFailed;
       std::string key = "Group" + std::to_string(st.maxKey + 1);
       if (!profile::WritePrivateProfileString("Groups", key.c_str(), file.c_str(), kIni)) {
         unlink(sg.host.c_str());
@@ -244,10 +304,12 @@ Status Run(const Command& c, Store& st, std::string& active, bool commit, bool& 
     if (!ParseInt(c.args.size() > 7 ? c.args[7] : "", 0, it.hotKey)) return kRefused;
     if (!ParseInt(c.args.size() > 8 ? c.args[8] : "", 0, it.minimise)) return kRefused;
     if (commit) {
+      // The new line follows the last one; a last line without its end (CR, LF or
+      // CR LF) gets one first, and a lone CR is never followed by a second line end.
       std::string bytes = g->bytes;
-      if (!bytes.empty() && bytes.back() != '\n') bytes += "\r\n";
+      if (!bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r') bytes += "\r\n";
       bytes += ItemLine(it);
-      if (!ReplaceHostFile(g->host, bytes)) return kFailed;
+      if (!InWindowsDirectory(g->host, st.winHost) || !ReplaceHostFile(g->host, bytes)) return kFailed;
       g->bytes = std::move(bytes);
       changed = true;
     }

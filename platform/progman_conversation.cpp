@@ -21,8 +21,6 @@ using namespace internal;
 
 namespace {
 
-std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
-
 // ---- the lock ----
 
 // The store's lock, shared by the conversations of one process: the first takes it,
@@ -142,19 +140,22 @@ Status Conversation::Request(const std::string& item, std::string& answer) {
   std::lock_guard<std::mutex> lock(gStoreMutex);
   Store st = LoadStore();
   if (st.winHost.empty()) return kUnavailable;
-  if (cp932::EqualNoCaseUtf8(item, "PROGMAN")) {
+  // A title in quotes names a group, whatever its text reads as otherwise.
+  std::string title = item;
+  const bool quoted = Unenclose(item, title);
+  if (!quoted && cp932::EqualNoCaseUtf8(item, "PROGMAN")) {
     std::string text;
     for (const StoredGroup& g : st.groups) text += g.g.title + "\r\n";
     answer = text;
     return kDone;
   }
-  StoredGroup* g = FindGroup(st.groups, item);
+  StoredGroup* g = FindGroup(st.groups, title);
   if (!g) return kRefused;
-  std::string text = Quoted(g->g.title) + "," + DosFileOf(g->g.file) + "," + std::to_string(g->g.items.size()) + "\r\n";
+  std::string text = Enclose(g->g.title) + "," + DosFileOf(g->g.file) + "," + std::to_string(g->g.items.size()) + "\r\n";
   for (const Item& it : g->g.items) {
     std::string program, rest;
     SplitCommandLine(it.command, program, rest);
-    text += Quoted(it.name) + "," + Quoted(it.command) + "," + it.directory + "," +
+    text += Enclose(it.name) + "," + Enclose(it.command) + "," + it.directory + "," +
             (it.iconPath.empty() ? program : it.iconPath) + "," + std::to_string(it.x) + "," + std::to_string(it.y) +
             "," + std::to_string(it.iconIndex) + "," + std::to_string(it.hotKey) + "," + std::to_string(it.minimise) +
             "\r\n";

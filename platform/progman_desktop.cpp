@@ -11,6 +11,7 @@
 #include <cstring>
 #include <set>
 #include <string_view>
+#include <vector>
 
 #include "platform/cp932.h"
 #include "platform/dosfs.h"
@@ -88,29 +89,34 @@ bool IsProgramExtension(const std::string& file) {
   return false;
 }
 
-// The desktop entry of an item, "" when its program cannot be named on the host.
+// The desktop entry of an item, "" when its program cannot be named on the host. The
+// item starts as the Program Manager window starts it: the command line's words
+// (CommandWords), the program found in its own directory or, without one, in the
+// Windows directory, which is also the working directory; and in its own machine.
 std::string DesktopEntry(const Item& it) {
-  std::string program, rest;
-  SplitCommandLine(it.command, program, rest);
-  std::string dir = it.directory.empty() ? machine::GetWindowsDirectory() : it.directory;
-  std::string dos = program.size() >= 2 && program[1] == ':' ? program : dir + "\\" + program;
+  std::vector<std::string> words = CommandWords(it.command);
+  if (words.empty()) return "";
+  const std::string& program = words[0];
+  const std::string file = FilePart(program);
+  const size_t cut = program.rfind('\\');
+  const std::string dir = cut == std::string::npos ? machine::GetWindowsDirectory() : program.substr(0, cut);
+  const std::string dos = (dir.empty() || dir.back() != '\\' ? dir + "\\" : dir) + file;
   std::string host;
-  if (dosfs::ToHost(dos, host) != 0 || !ValidUtf8(host)) return "";
+  if (file.empty() || dosfs::ToHost(dos, host) != 0 || !ValidUtf8(host)) return "";
   std::vector<std::string> argv;
+  const std::string& machineDir = machine::Current().dir;
+  if (!machineDir.empty()) {
+    argv.push_back("env");
+    argv.push_back("FOLVANE_MACHINE=" + machineDir);
+  }
   // A program runs itself; so does an executable host file without an extension (the
   // way programs are named on the host); anything else goes to the opener.
   struct stat st;
-  const std::string file = FilePart(program);
   bool runs = IsProgramExtension(file) || (file.find('.') == std::string::npos && stat(host.c_str(), &st) == 0 &&
                                            S_ISREG(st.st_mode) && (st.st_mode & 0111));
   if (runs) {
     argv.push_back(host);
-    for (size_t pos = 0; pos < rest.size();) {
-      size_t end = rest.find(' ', pos);
-      if (end == std::string::npos) end = rest.size();
-      if (end > pos) argv.push_back(rest.substr(pos, end - pos));
-      pos = end + 1;
-    }
+    argv.insert(argv.end(), words.begin() + 1, words.end());
   } else {
     const char* opener = std::getenv("FOLVANE_OPENER");
     argv.push_back(opener && *opener ? opener : "xdg-open");
@@ -120,8 +126,8 @@ std::string DesktopEntry(const Item& it) {
   for (const std::string& a : argv) exec += (exec.empty() ? "" : " ") + ExecArg(a);
   std::string workDir;
   // A working directory that cannot be resolved leaves workDir empty: the program's own
-  // directory serves then.
-  if (!it.directory.empty()) (void)dosfs::ToHost(it.directory, workDir);
+  // directory serves then, as when the window starts it.
+  (void)dosfs::ToHost(dir, workDir);
   if (workDir.empty()) workDir = DirOf(host);
   std::string text = "[Desktop Entry]\nType=Application\nVersion=1.0\n";
   text += "Name=" + EntryValue(it.name) + "\n";
@@ -132,6 +138,34 @@ std::string DesktopEntry(const Item& it) {
   return text;
 }
 
+uint64_t Fnv1a(std::string_view text) {
+  uint64_t h = 1469598103934665603ULL;
+  for (unsigned char c : text) {
+    h ^= c;
+    h *= 1099511628211ULL;
+  }
+  return h;
+}
+
+// The part of every slug that names the machine: "folvane-" + 8 hex digits + "-".
+std::string MachinePrefix() {
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "%08llx",
+                static_cast<unsigned long long>(Fnv1a(machine::Current().dir) & 0xFFFFFFFFULL));
+  return std::string("folvane-") + hex + "-";
+}
+
+void RemoveFolder(const std::string& folder) {
+  if (DIR* d = opendir(folder.c_str())) {
+    std::vector<std::string> names;
+    while (dirent* e = readdir(d))
+      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
+    closedir(d);
+    for (const std::string& name : names) unlink((folder + "/" + name).c_str());
+  }
+  rmdir(folder.c_str());
+}
+
 }  // namespace
 
 std::string DataHome() { return XdgDir("XDG_DATA_HOME", "/.local/share"); }
@@ -139,11 +173,6 @@ std::string DataHome() { return XdgDir("XDG_DATA_HOME", "/.local/share"); }
 std::string ConfigHome() { return XdgDir("XDG_CONFIG_HOME", "/.config"); }
 
 std::string MirrorSlug(const std::string& title) {
-  uint64_t h = 1469598103934665603ULL;  // FNV-1a
-  for (unsigned char c : title) {
-    h ^= c;
-    h *= 1099511628211ULL;
-  }
   std::string readable;
   for (char c : title) {
     if (readable.size() >= 24) break;
@@ -153,8 +182,8 @@ std::string MirrorSlug(const std::string& title) {
   }
   while (!readable.empty() && readable.back() == '-') readable.pop_back();
   char hex[20];
-  std::snprintf(hex, sizeof hex, "%012llx", static_cast<unsigned long long>(h & 0xFFFFFFFFFFFFULL));
-  return "folvane-" + (readable.empty() ? "" : readable + "-") + hex;
+  std::snprintf(hex, sizeof hex, "%012llx", static_cast<unsigned long long>(Fnv1a(title) & 0xFFFFFFFFFFFFULL));
+  return MachinePrefix() + (readable.empty() ? "" : readable + "-") + hex;
 }
 
 bool WriteMirror(const std::vector<Group>& groups) {
@@ -163,8 +192,10 @@ bool WriteMirror(const std::vector<Group>& groups) {
   const std::string menus = ConfigHome() + "/menus/applications-merged";
   if (!MakeDirs(apps) || !MakeDirs(dirs) || !MakeDirs(menus)) return false;
   bool ok = true;
+  std::set<std::string> slugs;
   for (const Group& g : groups) {
     const std::string slug = MirrorSlug(g.title);
+    slugs.insert(slug);
     const std::string folder = apps + "/" + slug;
     if (!MakeDirs(folder)) {
       ok = false;
@@ -203,6 +234,21 @@ bool WriteMirror(const std::vector<Group>& groups) {
         ".directory</Directory>\n    <Include>\n" + include + "    </Include>\n  </Menu>\n</Menu>\n";
     if (!ReplaceHostFile(dirs + "/" + slug + ".directory", directory, false)) ok = false;
     if (!ReplaceHostFile(menus + "/" + slug + ".menu", menu, false)) ok = false;
+  }
+  // The menus of this machine's groups that the store no longer has.
+  const std::string prefix = MachinePrefix();
+  std::vector<std::string> gone;
+  if (DIR* d = opendir(apps.c_str())) {
+    while (dirent* e = readdir(d)) {
+      std::string name = e->d_name;
+      if (name.compare(0, prefix.size(), prefix) == 0 && !slugs.count(name)) gone.push_back(name);
+    }
+    closedir(d);
+  }
+  for (const std::string& slug : gone) {
+    unlink((menus + "/" + slug + ".menu").c_str());
+    unlink((dirs + "/" + slug + ".directory").c_str());
+    RemoveFolder(apps + "/" + slug);
   }
   return ok;
 }

@@ -31,6 +31,9 @@ std::string DirOf(const std::string& path);
 // Replaces (or creates) a host file atomically (see progman_store.cpp).
 bool ReplaceHostFile(const std::string& path, std::string_view bytes, bool durable = true);
 bool MakeDirs(const std::string& path);
+// Whether a host file (its symbolic links followed) lies directly in the Windows
+// directory: the only place the service writes files of the store.
+bool InWindowsDirectory(const std::string& host, const std::string& winHost);
 // The host directory of the machine's Windows directory, "" when there is none.
 std::string WindowsHost();
 
@@ -73,6 +76,11 @@ std::string ChooseFile(const std::string& wanted, const Store& st);
 std::vector<Group> GroupsOf(const Store& st);
 
 // ---- commands ----
+
+// The text in double quotes, each quote inside doubled.
+std::string Enclose(std::string_view s);
+// The inverse: true and the text when s is one such quoted text.
+bool Unenclose(std::string_view s, std::string& text);
 
 // The program file of a command line (its first word) and the rest.
 void SplitCommandLine(const std::string& command, std::string& program, std::string& rest);

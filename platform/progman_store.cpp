@@ -112,7 +112,7 @@ std::string DirOf(const std::string& path) {
 // Replaces (or creates) a file through a temporary file in the same directory, synced
 // before it is renamed over the old one: a reader sees the old file or the new one,
 // never a part. A symbolic link is followed; a file without the owner's write
-// permission is not replaced. On failure nothing is left behind. durable: the new file
+// permission, or one the caller may not write, is not replaced. On failure nothing is left behind. durable: the new file
 // and the rename reach the disk before the call returns (the store's files; the mirror,
 // which is written anew at every change, need not wait for that).
 bool ReplaceHostFile(const std::string& path, std::string_view bytes, bool durable) {
@@ -126,8 +126,25 @@ bool ReplaceHostFile(const std::string& path, std::string_view bytes, bool durab
   }
   bool existed = stat(target.c_str(), &st) == 0;
   if (existed && (!S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR))) return false;
+  // The caller must be allowed to write the file and its directory with the effective
+  // ids: a writable directory alone would let the rename replace another user's file.
+  if (existed && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return false;
+  if (faccessat(AT_FDCWD, DirOf(target).c_str(), W_OK | X_OK, AT_EACCESS) != 0) return false;
   const mode_t mode = existed ? (st.st_mode & 07777) : 0644;
   return tempfile::Replace(target, bytes, 0600, [mode](int fd) { return fchmod(fd, mode) == 0; }, durable);
+}
+
+bool InWindowsDirectory(const std::string& host, const std::string& winHost) {
+  auto real = [](const std::string& path) {
+    char* r = realpath(path.c_str(), nullptr);
+    std::string out = r ? r : "";
+    free(r);
+    return out;
+  };
+  std::string target = real(host);
+  if (target.empty()) target = real(DirOf(host)) + "/";  // not there yet: its directory decides
+  const std::string dir = real(winHost);
+  return !dir.empty() && DirOf(target) == dir;
 }
 
 bool MakeDirs(const std::string& path) {
@@ -170,10 +187,12 @@ std::string NewGroupFile(const std::string& title) {
 bool ParseGroup(std::string_view bytes, Group& g) {
   bool first = true, titled = false;
   for (size_t pos = 0; pos < bytes.size();) {
-    size_t nl = bytes.find('\n', pos);
-    std::string_view line = bytes.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
-    pos = nl == std::string_view::npos ? bytes.size() : nl + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    // A line ends at CR, LF or CR LF alike.
+    size_t end = bytes.find_first_of("\r\n", pos);
+    std::string_view line = bytes.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+    pos = end == std::string_view::npos ? bytes.size()
+          : (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n') ? end + 2
+                                                                                    : end + 1;
     if (first) {
       if (Trim(line) != kMagic) return false;
       first = false;
@@ -254,17 +273,25 @@ Store LoadStore() {
 
 // The group file name for a new group: the name asked for when it is a valid 8.3 name
 // (a path keeps only its last part) that no group uses and no file in the Windows
-// directory has; otherwise the first free PMGnnnnn.GRP.
+// directory has (but an unlisted group file without items); otherwise the first free
+// PMGnnnnn.GRP.
 std::string ChooseFile(const std::string& wanted, const Store& st) {
   auto unused = [&](const std::string& name) {
     for (const std::string& f : st.listedFiles) {
       size_t cut = f.find_last_of(":\\");
       if (cp932::EqualNoCaseUtf8(cut == std::string::npos ? f : f.substr(cut + 1), name)) return false;
     }
+    const std::string dos = machine::GetWindowsDirectory() + "\\" + name;
     std::string host;
     bool exists = false;
     struct stat s;
-    return dosfs::ToHost(machine::GetWindowsDirectory() + "\\" + name, host, exists, s) == 0 && !exists;
+    if (dosfs::ToHost(dos, host, exists, s) != 0) return false;
+    if (!exists) return true;
+    // A group file that no Group<n>= lists and that holds no item is what a creation
+    // cut short between its two writes leaves behind: it is taken again.
+    std::string bytes;
+    Group g;
+    return S_ISREG(s.st_mode) && dosfs::ReadFileBytes(dos, bytes) == 0 && ParseGroup(bytes, g) && g.items.empty();
   };
   size_t cut = wanted.find_last_of(":\\");
   std::string name = Trim(cut == std::string::npos ? wanted : wanted.substr(cut + 1));

@@ -27,6 +27,7 @@
 #include "platform/dospath.h"
 #include "platform/machine.h"
 #include "platform/profile.h"
+#include "platform/progman.h"
 #include "platform/shell.h"
 #include "platform/winapi.h"
 #include "progman/channel.h"
@@ -77,56 +78,40 @@ std::string Unenclosed(const std::string& field) {
   return fileops::TrimBlanks(field.substr(1, field.size() - 2));
 }
 
-// Where the field that starts at pos ends: at the next comma, or the end of the line.
-// A field that starts with a double quote runs to its closing quote, the first quote
-// followed by one of `closings` (tried in order), so a quoted name may hold commas.
-size_t FieldEnd(const std::string& line, size_t pos, std::initializer_list<const char*> closings) {
+// The field of an item line that starts at pos; pos moves past its comma. A field in
+// double quotes runs to its closing quote (a quote inside is doubled) and stands for
+// exactly the text inside; any other field runs to the next comma and loses its first
+// and last character (the enclosing ones) and its outer blanks.
+std::string ReadField(const std::string& line, size_t& pos) {
   if (pos < line.size() && line[pos] == '"') {
-    for (const char* closing : closings) {
-      const size_t quote = line.find(closing, pos + 1);
-      if (quote != std::string::npos) return quote + 1;
+    std::string text;
+    size_t q = pos + 1;
+    for (; q < line.size(); ++q) {
+      if (line[q] == '"') {
+        if (q + 1 < line.size() && line[q + 1] == '"') {
+          text += '"';
+          ++q;
+          continue;
+        }
+        break;
+      }
+      text += line[q];
+    }
+    if (q < line.size() && (q + 1 == line.size() || line[q + 1] == ',')) {
+      pos = q + 2;
+      return text;
     }
   }
-  return std::min(line.find(',', pos), line.size());
-}
-
-// The raw first and second field of an item line. The name is closed by the quote
-// that precedes the quoted command line.
-void RawFields(const std::string& line, std::string& first, std::string& second) {
-  const size_t end = FieldEnd(line, 0, {"\",\"", "\","});
-  first = line.substr(0, end);
-  const size_t next = end + 1;
-  second = next < line.size() ? line.substr(next, FieldEnd(line, next, {"\","}) - next) : std::string();
+  const size_t end = std::min(line.find(',', std::min(pos, line.size())), line.size());
+  const std::string field = pos < line.size() ? line.substr(pos, end - pos) : std::string();
+  pos = end + 1;
+  return Unenclosed(field);
 }
 
 void ItemFields(const std::string& line, std::string& itemName, std::string& commandLine) {
-  std::string first, second;
-  RawFields(line, first, second);
-  itemName = Unenclosed(first);
-  commandLine = Unenclosed(second);
-}
-
-// "a b" and "a "b c"" as argument vectors: split at blanks, a double-quoted part kept
-// whole without its quotes.
-std::vector<std::string> SplitArguments(const std::string& text) {
-  std::vector<std::string> args;
-  std::string arg;
-  bool inQuotes = false, any = false;
-  for (char c : text) {
-    if (c == '"') {
-      inQuotes = !inQuotes;
-      any = true;
-    } else if (c == ' ' && !inQuotes) {
-      if (any) args.push_back(arg);
-      arg.clear();
-      any = false;
-    } else {
-      arg += c;
-      any = true;
-    }
-  }
-  if (any) args.push_back(arg);
-  return args;
+  size_t pos = 0;
+  itemName = ReadField(line, pos);
+  commandLine = ReadField(line, pos);
 }
 
 bool OccursInCapitals(const std::string& list, const std::string& key) {
@@ -247,12 +232,14 @@ int frmPm::LineHeight() const {
 // ---- reading the lists ----
 
 void frmPm::ReadGroupList() {
+  if (DeferWhileInConversation()) return;
   QPointer<frmPm> self(this);
   app::SetStatusText(kReadingGroups);
   if (!self) return;
   const bool hadFocus = lstGroup->hasFocus();
   lstGroup->setEnabled(false);
   txtPm->SetText("");
+  ++conversations_;
   int err = OpenProgmanLink(*txtPm, kGroupListItem);
   if (!self) return;
   if (err) {
@@ -265,6 +252,7 @@ void frmPm::ReadGroupList() {
     if (!self) return;
   }
   CloseProgmanLink(*txtPm);
+  --conversations_;
 
   std::vector<ui::ODListBox::Line> lines;
   for (const std::string& title : AnswerLines(txtPm->Text())) {
@@ -277,15 +265,19 @@ void frmPm::ReadGroupList() {
   lstGroup->setEnabled(true);
   if (hadFocus) lstGroup->setFocus(Qt::OtherFocusReason);
   app::SetStatusText("");
+  if (self) RunDeferredRefresh();
 }
 
 void frmPm::ReadItemList() {
+  if (DeferWhileInConversation()) return;
   QPointer<frmPm> self(this);
   app::SetStatusText(kReadingItems);
   if (!self) return;
   txtPm->SetText("");
-  // Errors are passed over: what has arrived is listed.
-  if (OpenProgmanLink(*txtPm, currentGroup_) == 0) {
+  // Errors are passed over: what has arrived is listed. A title that would read as
+  // something else ("PROGMAN", "No Item") is asked for in quotes.
+  ++conversations_;
+  if (OpenProgmanLink(*txtPm, progman::RequestItem(currentGroup_)) == 0) {
     if (!self) return;
     // Errors of the item list are passed over: an answer that did not come is empty.
     (void)txtPm->LinkRequest();
@@ -293,6 +285,7 @@ void frmPm::ReadItemList() {
   }
   if (!self) return;
   CloseProgmanLink(*txtPm);
+  --conversations_;
 
   std::vector<std::string> raw = AnswerLines(txtPm->Text());
   if (!raw.empty()) raw.erase(raw.begin());  // the group's header line
@@ -308,12 +301,26 @@ void frmPm::ReadItemList() {
   lstItem->SetLineHeight(LineHeight());
   lstItem->SetItems(std::move(lines));
   app::SetStatusText("");
+  if (self) RunDeferredRefresh();
 }
 
 void frmPm::cmdEnhance_Click() {
+  if (DeferWhileInConversation()) return;
+  refreshPending_ = false;
   QPointer<frmPm> self(this);
   ReadGroupList();
   if (self) ReadItemList();
+}
+
+bool frmPm::DeferWhileInConversation() {
+  if (conversations_ == 0) return false;
+  refreshPending_ = true;
+  return true;
+}
+
+void frmPm::RunDeferredRefresh() {
+  if (conversations_ > 0 || !refreshPending_) return;
+  cmdEnhance_Click();
 }
 
 // ---- ChildForm ----
@@ -391,19 +398,19 @@ void frmPm::RunItem(int row) {
   const std::string line = lstFile->item(row)->text().toStdString();
   std::string name, commandLine;
   ItemFields(line, name, commandLine);
-  // A command line with arguments: the program is the text before the first blank,
-  // started with the rest as its arguments.
-  const size_t blank = commandLine.find(' ');
-  const std::string program = commandLine.substr(0, blank);
+  // A command line with arguments: the program is its first word (CommandWords, as the
+  // desktop menu's entries start it too), started with the other words as arguments.
+  std::vector<std::string> words = progman::CommandWords(commandLine);
+  if (words.empty()) return;
   std::string file;
-  std::string directory = fileops::SplitPath(program, file);
+  std::string directory = fileops::SplitPath(words[0], file);
   if (directory.empty()) directory = machine::GetWindowsDirectory();
-  if (blank == std::string::npos) {
+  if (words.size() == 1) {
     fileops::OpenFileByType(file, directory);
     return;
   }
   const std::string path = dospath::WithBackslash(directory) + file;
-  if (int err = shell::StartProgram(path, SplitArguments(commandLine.substr(blank + 1)), directory))
+  if (int err = shell::StartProgram(path, std::vector<std::string>(words.begin() + 1, words.end()), directory))
     app::ShowError(err);
 }
 
@@ -451,7 +458,15 @@ void frmPm::List_DragDrop(ui::ODListBox* list, QWidget* source, QPoint pos) {
     return;
   }
   if (!IsFileDrag(source)) return;
-  DropFiles(list == lstGroup ? lstGroup->List(lstGroup->ListIndex()) : currentGroup_);
+  // The target is the marked group row, or for the item list the group it shows; with
+  // neither the drop does nothing.
+  if (list == lstGroup) {
+    const int row = lstGroup->ListIndex();
+    if (row < 0 || row >= lstGroup->ListCount()) return;
+    DropFiles(lstGroup->List(row));
+  } else if (lstGroup->ListCount() > 0 && currentGroup_ != "*") {
+    DropFiles(currentGroup_);
+  }
 }
 
 void frmPm::DropSplitter(ui::ODListBox* list, QPoint pos) {
@@ -494,12 +509,18 @@ void frmPm::RegisterProgmanItem(const std::string& group, const std::string& com
                                     winapi::MB_YESNO | winapi::MB_ICONQUESTION, app::kTitle);
   if (!self) return;  // closed while the question was open
   if (answer == winapi::IDYES) {
+    ++conversations_;
     int err = OpenProgmanLink(*txtPm, kNoItem);
     if (!self) return;
     // The item goes into the group the show-group command made active: nothing is
     // added when that failed.
-    if (err == 0) err = ExecuteAll(*txtPm, {"[ShowGroup(" + group + ",1)]", "[AddItem(" + commandLine + "," + itemName + ")]"});
+    // Each argument as one: a long name that holds ")][" or a comma stays the item's name.
+    if (err == 0)
+      err = ExecuteAll(*txtPm, {"[ShowGroup(" + progman::CommandArgument(group) + ",1)]",
+                                "[AddItem(" + progman::CommandArgument(commandLine) + "," +
+                                    progman::CommandArgument(itemName) + ")]"});
     CloseProgmanLink(*txtPm);
+    --conversations_;
     if (err) app::ShowError(err);
   }
   app::RefreshAllWindows();

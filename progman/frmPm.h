@@ -101,8 +101,15 @@ class frmPm : public app::ChildForm {
   void List_DragDrop(ui::ODListBox* list, QWidget* source, QPoint pos);
   void DropSplitter(ui::ODListBox* list, QPoint pos);
   void DropFiles(std::string group);  // a copy: the lists are read again meanwhile
+  // A re-read asked for while a conversation of txtPm is open (its opening lets pending
+  // messages run) would reuse and close that conversation: it is noted instead and runs
+  // once the routine that holds the conversation has ended.
+  bool DeferWhileInConversation();
+  void RunDeferredRefresh();
 
   std::string currentGroup_ = "*";
+  int conversations_ = 0;        // conversations of txtPm open now
+  bool refreshPending_ = false;  // a re-read waits for them to end
   double splitterLeft_ = 0;                          // twips
   int groupLeft_ = 0, itemLeft_ = 0, itemWidth_ = 0;  // twips, as last laid out
 };

@@ -6,6 +6,7 @@
 #include "platform/dosfs.h"
 #include "platform/machine.h"
 #include "platform/profile.h"
+#include "platform/progman.h"
 #include "platform/vberror.h"
 #include "platform/winapi.h"
 #include "setup/frmDest.h"
@@ -247,8 +248,12 @@ int AddShellItem(const std::string& group, const std::string& command, const std
   winapi::DoEvents();
   ShellChannel* link = Link();
   if (!link) return LinkFailure(kNoApplicationResponded);
-  if (int e = link->LinkExecute("[ShowGroup(" + group + ",1)]")) return LinkFailure(e);
-  if (int e = link->LinkExecute("[AddItem(" + command + "," + itemTitle + ")]")) return LinkFailure(e);
+  // Each argument as one: a title or command that holds a comma, parenthesis, bracket
+  // or quote goes in quotes.
+  if (int e = link->LinkExecute("[ShowGroup(" + progman::CommandArgument(group) + ",1)]")) return LinkFailure(e);
+  if (int e = link->LinkExecute("[AddItem(" + progman::CommandArgument(command) + "," +
+                                progman::CommandArgument(itemTitle) + ")]"))
+    return LinkFailure(e);
   return 0;
 }
 

@@ -173,8 +173,10 @@ TEST_F(ProgmanTest, TitlesAndNamesWithCommasParenthesesQuotesAndJapaneseKeepThei
   EXPECT_EQ(Req("PROGMAN"), list);
   for (const std::string& t : titles) {
     std::string answer = Req(t);
+    std::string quoted;  // a quote inside a quoted field of the answer is doubled
+    for (char ch : t) quoted += ch == '"' ? std::string("\"\"") : std::string(1, ch);
     EXPECT_EQ(answer.substr(answer.find("\r\n") + 2),
-              "\"" + t + " の,メモ(1)\",\"C:\\APPS\\MEMO.EXE\",,C:\\APPS\\MEMO.EXE,16,16,0,0,0\r\n")
+              "\"" + quoted + " の,メモ(1)\",\"C:\\APPS\\MEMO.EXE\",,C:\\APPS\\MEMO.EXE,16,16,0,0,0\r\n")
         << t;
   }
   std::vector<progman::Group> store = progman::ReadStore();

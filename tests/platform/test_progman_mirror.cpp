@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/machine.h"
+#include "platform/profile.h"
 #include "platform/progman.h"
 #include "tests/support/TestMachine.h"
 
@@ -117,6 +119,12 @@ class MirrorTest : public ::testing::Test {
     return out;
   }
 
+  // The words an entry starts with: the item runs in its own machine.
+  std::vector<std::string> InMachine(std::vector<std::string> argv) const {
+    argv.insert(argv.begin(), {"env", "FOLVANE_MACHINE=" + tm_.Dir()});
+    return argv;
+  }
+
   TestMachine tm_;
   std::string odd_, savedOpener_;
   bool hadOpener_ = false;
@@ -145,7 +153,7 @@ TEST_F(MirrorTest, EveryGroupBecomesAMenuFolderWhoseEntriesRunTheirFiles) {
     std::string entry = TestMachine::ReadHostFile(folder + "/" + e.file);
     ASSERT_FALSE(entry.empty()) << e.file;
     EXPECT_EQ(entry.rfind("[Desktop Entry]\n", 0), 0u) << entry;
-    EXPECT_EQ(ExecArgv(Key(entry, "Exec")), e.argv) << Key(entry, "Exec");
+    EXPECT_EQ(ExecArgv(Key(entry, "Exec")), InMachine(e.argv)) << Key(entry, "Exec");
     std::string name = Key(entry, "Name");
     for (size_t p = 0; (p = name.find("\\\\", p)) != std::string::npos; ++p) name.erase(p, 1);
     EXPECT_EQ(name, e.name);
@@ -238,32 +246,90 @@ TEST_F(MirrorTest, AnExecutableHostFileWithoutExtensionRunsItself) {
   ASSERT_EQ(Exec("[CreateGroup(G,G.GRP)][AddItem(C:\\APPS\\FOLVANE,F)][AddItem(C:\\APPS\\NOTES,N)]"), progman::kDone);
   std::string program = TestMachine::ReadHostFile(Folder("G") + "/item1.desktop");
   std::string notes = TestMachine::ReadHostFile(Folder("G") + "/item2.desktop");
-  EXPECT_EQ(ExecArgv(Key(program, "Exec")), std::vector<std::string>{tm_.DriveHost('C') + "/APPS/FOLVANE"});
-  EXPECT_EQ(ExecArgv(Key(notes, "Exec")), (std::vector<std::string>{"xdg-open", tm_.DriveHost('C') + "/APPS/NOTES"}));
+  EXPECT_EQ(ExecArgv(Key(program, "Exec")), InMachine({tm_.DriveHost('C') + "/APPS/FOLVANE"}));
+  EXPECT_EQ(ExecArgv(Key(notes, "Exec")), InMachine({"xdg-open", tm_.DriveHost('C') + "/APPS/NOTES"}));
 }
 
 TEST_F(MirrorTest, TheOpenerIsTheOneTheShellUses) {
   setenv("FOLVANE_OPENER", "/usr/bin/my opener", 1);
   ASSERT_EQ(Exec("[CreateGroup(G,G.GRP)][AddItem(D:\\README.TXT,R)]"), progman::kDone);
   std::string entry = TestMachine::ReadHostFile(Folder("G") + "/item1.desktop");
-  EXPECT_EQ(ExecArgv(Key(entry, "Exec")), (std::vector<std::string>{"/usr/bin/my opener", odd_ + "/README.TXT"}));
+  EXPECT_EQ(ExecArgv(Key(entry, "Exec")), InMachine({"/usr/bin/my opener", odd_ + "/README.TXT"}));
   unsetenv("FOLVANE_OPENER");
 }
 
+TEST_F(MirrorTest, EntriesStartTheirItemsAsTheWindowDoes) {
+  tm_.WriteFile("C:\\WINDOWS\\CALC.EXE", "#!/bin/sh\n");
+  ASSERT_EQ(Exec("[CreateGroup(G,G.GRP)]"
+                 "[AddItem(\"C:\\APPS\\MEMO.EXE a \"\"b c\"\" d\",Args)]"
+                 "[AddItem(\"\"\"D:\\MEMO.EXE\"\" -x\",Quoted)]"
+                 "[AddItem(CALC.EXE,Bare)]"),
+            progman::kDone);
+  struct {
+    const char* file;
+    std::vector<std::string> argv;
+    std::string path;
+  } expected[] = {
+      {"item1.desktop", {tm_.DriveHost('C') + "/APPS/MEMO.EXE", "a", "b c", "d"}, tm_.DriveHost('C') + "/APPS"},
+      {"item2.desktop", {odd_ + "/MEMO.EXE", "-x"}, odd_},
+      {"item3.desktop", {tm_.DriveHost('C') + "/WINDOWS/CALC.EXE"}, tm_.DriveHost('C') + "/WINDOWS"},
+  };
+  for (const auto& e : expected) {
+    std::string entry = TestMachine::ReadHostFile(Folder("G") + "/" + e.file);
+    ASSERT_FALSE(entry.empty()) << e.file;
+    EXPECT_EQ(ExecArgv(Key(entry, "Exec")), InMachine(e.argv)) << entry;
+    std::string path = Key(entry, "Path");
+    for (size_t p = 0; (p = path.find("\\\\", p)) != std::string::npos; ++p) path.erase(p, 1);
+    EXPECT_EQ(path, e.path);
+    EXPECT_EQ(Validate(Folder("G") + "/" + e.file), "") << entry;
+  }
+}
+
+TEST_F(MirrorTest, TwoMachinesKeepTheirOwnMenusAndAGroupThatLeftLosesItsMenu) {
+  ASSERT_EQ(Exec("[CreateGroup(Tools,TOOLS.GRP)][AddItem(C:\\APPS\\MEMO.EXE,Mine)]"), progman::kDone);
+  ASSERT_EQ(Exec("[CreateGroup(Gone,GONE.GRP)][AddItem(C:\\APPS\\MEMO.EXE,G)]"), progman::kDone);
+  const std::string mine = Folder("Tools"), gone = Folder("Gone");
+  const std::string goneSlug = progman::MirrorSlug("Gone");
+  {
+    // A second machine of the same user, with a group of the same title.
+    const std::string data = progman::DataHome(), config = progman::ConfigHome();
+    TestMachine other;
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    other.WriteFile("C:\\APPS\\OTHER.EXE", "#!/bin/sh\n");
+    ASSERT_EQ(Exec("[CreateGroup(Tools,TOOLS.GRP)][AddItem(C:\\APPS\\OTHER.EXE,Theirs)]"), progman::kDone);
+    EXPECT_NE(Folder("Tools"), mine);
+    EXPECT_NE(TestMachine::ReadHostFile(Folder("Tools") + "/item1.desktop").find("OTHER.EXE"), std::string::npos);
+    EXPECT_TRUE(fs::exists(gone)) << "another machine's change leaves this machine's menus alone";
+  }
+  std::string entry = TestMachine::ReadHostFile(mine + "/item1.desktop");
+  EXPECT_NE(entry.find("Name=Mine"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("MEMO.EXE"), std::string::npos) << entry;
+
+  // The group Gone leaves the store: its menu goes at the next change.
+  profile::WritePrivateProfileString("Groups", "Group2", nullptr, "PROGMAN.INI");
+  ASSERT_EQ(Exec("[ShowGroup(Tools,1)][AddItem(C:\\APPS\\MEMO.EXE,Mine2)]"), progman::kDone);
+  EXPECT_FALSE(fs::exists(gone));
+  EXPECT_FALSE(fs::exists(progman::DataHome() + "/desktop-directories/" + goneSlug + ".directory"));
+  EXPECT_FALSE(fs::exists(progman::ConfigHome() + "/menus/applications-merged/" + goneSlug + ".menu"));
+  EXPECT_TRUE(fs::exists(mine + "/item2.desktop"));
+}
+
 TEST(MirrorSlug, SafeAndStable) {
-  const std::regex safe("^folvane-([a-z0-9]+(-[a-z0-9]+)*-)?[0-9a-f]{12}$");
+  const std::regex safe("^folvane-[0-9a-f]{8}-([a-z0-9]+(-[a-z0-9]+)*-)?[0-9a-f]{12}$");
   const std::vector<std::string> titles = {"Tools", "tools", "../..", "a/b", std::string("a\0b", 3), "\x01\n",
                                            "ソフト集", "..", "/", std::string(200, 'x'), "a b", "a-b", ""};
   std::set<std::string> seen;
   for (const std::string& t : titles) {
     std::string slug = progman::MirrorSlug(t);
     EXPECT_TRUE(std::regex_match(slug, safe)) << slug;
-    EXPECT_LE(slug.size(), 8u + 24u + 1u + 12u);
+    EXPECT_LE(slug.size(), 8u + 9u + 24u + 1u + 12u);
     EXPECT_EQ(progman::MirrorSlug(t), slug);
     seen.insert(slug);
   }
   EXPECT_EQ(seen.size(), titles.size()) << "different titles, different folders";
-  EXPECT_EQ(progman::MirrorSlug("Tools (A)"), "folvane-tools-a-" + progman::MirrorSlug("Tools (A)").substr(16));
+  const std::string slug = progman::MirrorSlug("Tools (A)");
+  EXPECT_EQ(slug.substr(17), "tools-a-" + slug.substr(25));
 }
 
 TEST(MirrorDirs, TheDesktopsDefaultsWhenTheVariablesAreUnsetOrRelative) {

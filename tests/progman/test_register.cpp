@@ -64,14 +64,15 @@ TEST_F(RegisterTest, YesNoYesRegistersTheFirstAndTheThirdFileInTheGroupUnderTheP
     EXPECT_EQ(b.style, kQuestion);
     EXPECT_EQ(b.title, "フォルベイン");
   }
+  // Arguments that hold a comma or a parenthesis go in quotes: each stays one argument.
   EXPECT_EQ(Executed(), (std::vector<std::string>{
-                            "[ShowGroup(資料(2024,改),1)]", "[AddItem(C:\\SRC\\A.TXT,見積書(第2版),改)]",
-                            "[ShowGroup(資料(2024,改),1)]", "[AddItem(C:\\SRC\\C.TXT,C.TXT)]"}));
+                            "[ShowGroup(\"資料(2024,改)\",1)]", "[AddItem(C:\\SRC\\A.TXT,\"見積書(第2版),改\")]",
+                            "[ShowGroup(\"資料(2024,改)\",1)]", "[AddItem(C:\\SRC\\C.TXT,C.TXT)]"}));
   // One conversation for both commands of a registration.
   const std::vector<pmtest::Exchange> first(seen.begin(), seen.begin() + 4);
   EXPECT_EQ(first, (std::vector<pmtest::Exchange>{{"open", "ProgMan|Progman"},
-                                                   {"execute", "[ShowGroup(資料(2024,改),1)]"},
-                                                   {"execute", "[AddItem(C:\\SRC\\A.TXT,見積書(第2版),改)]"},
+                                                   {"execute", "[ShowGroup(\"資料(2024,改)\",1)]"},
+                                                   {"execute", "[AddItem(C:\\SRC\\A.TXT,\"見積書(第2版),改\")]"},
                                                    {"close", ""}}));
   // The lists were read again after each of the three answers.
   EXPECT_EQ(Requests("PROGMAN"), 3);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "platform/progman.h"
 #include "platform/vberror.h"
 #include "tests/setup/SetupFixture.h"
 
@@ -139,6 +140,32 @@ TEST_F(InstallTest, DestinationTypedWithTrailingBackslash) {
   EXPECT_TRUE(IsDir("C:\\APPS\\FORM"));
   EXPECT_NE(std::find(link->calls.begin(), link->calls.end(), "execute [AddItem(C:\\APPS\\A.TXT,A)]"),
             link->calls.end());
+}
+
+TEST_F(InstallTest, AnItemTitleOrCommandThatCouldEndItsArgumentIsSentInQuotes) {
+  Script(std::string(kHeader) + "[Progman]\nGroup=ツール(A),TOOLS.GRP\nFile=2\n"
+                                "1=報告書)][CreateGroup(侵入,A.TXT\n2=Memo,MEMO.EXE \"b c\"\n");
+  boxes.Answer(IDOK);
+  machine.MakeDir("C:\\PRODUCT");
+  EXPECT_EQ(Install(), setupapp::kExitDone);
+  ASSERT_EQ(link->calls.size(), 10u);
+  const std::vector<std::string> sent(link->calls.begin() + 4, link->calls.end() - 2);
+  EXPECT_EQ(sent, (std::vector<std::string>{
+                      "execute [ShowGroup(\"ツール(A)\",1)]",
+                      "execute [AddItem(C:\\PRODUCT\\A.TXT,\"報告書)][CreateGroup(侵入\")]",
+                      "execute [ShowGroup(\"ツール(A)\",1)]",
+                      "execute [AddItem(\"C:\\PRODUCT\\MEMO.EXE \"\"b c\"\"\",Memo)]",
+                  }));
+  // Each is one item of that title in that group for the service.
+  for (size_t i = 1; i < sent.size(); i += 2) {
+    std::vector<progman::Command> parsed;
+    ASSERT_TRUE(progman::ParseCommands(sent[i].substr(8), parsed)) << sent[i];
+    ASSERT_EQ(parsed.size(), 1u);
+    ASSERT_EQ(parsed[0].args.size(), 2u);
+  }
+  std::vector<progman::Command> parsed;
+  ASSERT_TRUE(progman::ParseCommands(sent[1].substr(8), parsed));
+  EXPECT_EQ(parsed[0].args[1], "報告書)][CreateGroup(侵入");
 }
 
 TEST_F(InstallTest, MissingSourceAnsweredYesSkipsTheFile) {
