@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -37,9 +38,10 @@ const Place& Machine() {
                            ? "/dev/shm/folvane-fuzz-pm-XXXXXX"
                            : "/tmp/folvane-fuzz-pm-XXXXXX";
     if (!mkdtemp(root.data())) std::abort();
+    static const char* removed = strdup(root.c_str());  // still there when the handler runs
     std::atexit([] {
       std::error_code ec;
-      fs::remove_all(Machine().root, ec);
+      fs::remove_all(removed, ec);
     });
     Place p{root, root + "/machine/drive_c/WINDOWS", root + "/machine/drive_c/FOLVANE"};
     fs::create_directories(p.folvane);
