@@ -80,8 +80,9 @@ std::string Unenclosed(const std::string& field) {
 
 // The field of an item line that starts at pos; pos moves past its comma. A field in
 // double quotes runs to its closing quote (a quote inside is doubled) and stands for
-// exactly the text inside; any other field runs to the next comma and loses its first
-// and last character (the enclosing ones) and its outer blanks.
+// the text inside, commas and quotes included; any other field runs to the next comma
+// and loses its first and last character (the enclosing ones). Either loses its outer
+// blanks.
 std::string ReadField(const std::string& line, size_t& pos) {
   if (pos < line.size() && line[pos] == '"') {
     std::string text;
@@ -99,7 +100,7 @@ std::string ReadField(const std::string& line, size_t& pos) {
     }
     if (q < line.size() && (q + 1 == line.size() || line[q + 1] == ',')) {
       pos = q + 2;
-      return text;
+      return fileops::TrimBlanks(text);
     }
   }
   const size_t end = std::min(line.find(',', std::min(pos, line.size())), line.size());

@@ -100,7 +100,9 @@ TEST_F(MediumTest, InstallsFolvaneAndTheInstalledCopyStarts) {
   const std::string menu = progman::ConfigHome() + "/menus/applications-merged/" + slug + ".menu";
   const std::string entryText = ReadWhole(entry);
   EXPECT_NE(entryText.find("\nName=フォルベイン\n"), std::string::npos) << entryText;
-  EXPECT_NE(entryText.find("\nExec=" + exe + "\n"), std::string::npos) << entryText;
+  // The entry starts the copy in its own machine.
+  EXPECT_NE(entryText.find("\nExec=env \"FOLVANE_MACHINE=" + machine.Dir() + "\" " + exe + "\n"), std::string::npos)
+      << entryText;
   EXPECT_NE(ReadWhole(directory).find("\nName=フォルベイン\n"), std::string::npos) << ReadWhole(directory);
   EXPECT_NE(ReadWhole(menu).find("<Filename>" + slug + "-item1.desktop</Filename>"), std::string::npos)
       << ReadWhole(menu);
