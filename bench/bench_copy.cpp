@@ -29,6 +29,7 @@
 #include <functional>
 #include <vector>
 
+#include "frame/registry.h"
 #include "fileops/copymove.h"
 #include "names/longname.h"
 #include "platform/dosfs.h"

@@ -1,58 +1,71 @@
-// Copying and moving single files so that a file's long name travels with it.
-//
-// Both routines take one complete source path and one complete target path (DOS paths),
-// ask before replacing an existing target, do the file work, carry the long name in the
-// long-name map, re-read every child window and report every error themselves (the
-// caller goes on with its next file). The target always receives a map entry: the
-// source's long name, or the source's real file name when it has none.
+// The windows' side of the file operations (fileops/service.h): questions and reports as
+// message boxes, changes as re-reads of the child windows, and the drops of dragged
+// files. The copy, move and delete dialogs, the drops on file lists and trees, the
+// work-area window and the Program Manager window go through these.
 #pragma once
 
+#include <memory>
 #include <string>
 
-#include "frame/registry.h"
-#include "platform/profile.h"
+#include "fileops/service.h"
 
 namespace fileops {
 
-inline constexpr const char* kAskOverwriteCopy = "同名のファイルが存在します。上書きコピーしてもよろしいですか？";
-inline constexpr const char* kAskOverwriteMove = "同名のファイルが存在します。上書き移動してもよろしいですか？";
+// The questions and reports of a file operation as the program's message boxes ("フォル
+// ベイン", yes/no with an exclamation icon; a file error as ReportFileError, a failed
+// map write as app::ShowWriteFailure), each shown after a refresh of the windows that
+// is due, so that the user decides looking at current windows. Every completed file
+// re-reads the child windows (at most every 250 ms inside a RefreshDeferral); an
+// operation whose map writes failed has them read again at its end.
+class WindowOperation : public OperationQuestions, public OperationChanges {
+ public:
+  bool Ask(const std::string& question) override;
+  void ReportError(int number) override;
+  void ReportWriteFailure() override;
+  void Changed(const std::vector<std::string>& directories) override;
+  void Ended(bool writeFailed) override;
+};
 
-// Copies the file (replacing an existing target after the question), gives the target
-// the source's long name and refreshes all windows. A target that is the source itself
-// fails in the copy step with the file-name message; the file stays as it was.
+// Runs a list operation with the windows: one refresh deferral around it.
+int RunWithWindows(const FileOperation& operation);
+
+// One file, as the service's routines with a WindowOperation: questions, reports and
+// the refresh of all windows after a completed file.
 void CopyOneFile(const std::string& source, const std::string& target);
-
-// Moves the file: copy, flushed to the disk with its directory entry, then delete the
-// source; the source's entry is removed and the target gets the long name. A failed copy
-// changes nothing; a failed delete leaves the new copy without an entry and the source
-// with its entry.
 void MoveOneFile(const std::string& source, const std::string& target);
 
-// The scope of a loop that copies, moves or deletes file after file (the copy, move and
-// delete dialogs, the drops on file lists and trees): one write batch of the long-name
-// maps and one refresh deferral for the whole loop, so that the maps are rewritten at
-// most every 250 ms and the windows re-read at most every 250 ms. End() writes what is
-// pending and, when a failure of the batch has not been reported yet, shows the message
-// of a failed write ("データの書き込みに失敗しました", once per loop); then it re-reads
-// the windows when a refresh was deferred.
+// The scope of a loop that calls CopyOneFile or MoveOneFile file after file: one write
+// batch of the long-name maps and one refresh deferral for the whole loop, so that the
+// maps are rewritten at most every 250 ms and the windows re-read at most every 250 ms.
+// End() writes what is pending and, when a failure of the batch has not been reported
+// yet, shows the message of a failed write ("データの書き込みに失敗しました", once per
+// loop); then it re-reads the windows when a refresh is due or a write failed.
 class FileBatch {
  public:
-  FileBatch() = default;
-  ~FileBatch() { End(); }
+  FileBatch();
+  ~FileBatch();  // End()
   FileBatch(const FileBatch&) = delete;
   FileBatch& operator=(const FileBatch&) = delete;
   void End();
 
  private:
-  profile::WriteBatch batch_;
-  app::RefreshDeferral refresh_;
+  struct Scope;
+  std::unique_ptr<Scope> scope_;
+};
+
+// A drag of files: the mouse buttons it began with (the left one alone copies, left and
+// right together move) and the directory it started from, with a trailing "\".
+enum : int { kDragCopy = 1, kDragMove = 3 };
+struct FileDrag {
+  std::string sourceDirectory;
+  int mode = 0;
 };
 
 // Drops dragged files into a directory: every name selected in the active child window
-// (the window the drag started from) is copied (drag button 1) or moved (drag button 3)
-// from the drag source directory into targetDirectory, one CopyOneFile or MoveOneFile
-// each, all in one FileBatch. Nothing happens for the directory the drag started from
-// (without regard to letter case) or when no name is selected.
-void DropSelectedFiles(std::string targetDirectory);
+// (the window the drag started from) is copied (kDragCopy) or moved (kDragMove) from the
+// drag's source directory into targetDirectory, one list operation with the windows.
+// Nothing happens for the directory the drag started from (without regard to letter
+// case) or when no name is selected.
+void DropSelectedFiles(std::string targetDirectory, const FileDrag& drag);
 
 }  // namespace fileops

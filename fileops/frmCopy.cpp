@@ -49,22 +49,21 @@ frmCopy::frmCopy(QWidget* parent)
     : CopyMoveForm("frmCopy", "ファイルのコピー", "コピー元", "コピー先", parent) {}
 
 void frmCopy::Run(const std::string& list) {
-  const std::string dir = TextOf(lblDir);
+  FileOperation op;
+  op.kind = OperationKind::kCopy;
+  op.sourceDirectory = TextOf(lblDir);
   const int n = CountWords(list);
-  std::string to = TextOf(txtTo);
-  if (to.back() != '\\') {
+  for (int i = 1; i <= n; ++i) op.names.push_back(NthWord(list, i));
+  op.target = TextOf(txtTo);
+  if (op.target.back() != '\\') {
     if (n == 1) {
-      CopyOneFile(dir + list, to);
-      return;
+      op.targetIsPath = true;
+    } else {
+      op.target += '\\';
+      SetText(txtTo, op.target);
     }
-    to += '\\';
-    SetText(txtTo, to);
   }
-  FileBatch batch;
-  for (int i = 1; i <= n; ++i) {
-    const std::string name = NthWord(list, i);
-    CopyOneFile(dir + name, to + name);
-  }
+  RunWithWindows(op);
 }
 
 }  // namespace fileops

@@ -3,13 +3,9 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "frame/registry.h"
 #include "fileops/copymove.h"
 #include "fileops/namelist.h"
 #include "names/longname.h"
-#include "platform/dosfs.h"
-#include "platform/profile_after.h"
-#include "platform/winapi.h"
 
 namespace fileops {
 
@@ -35,31 +31,13 @@ void frmDelete::OnOk() {
     ShowMessage(kBadFileName);
     return;
   }
-  std::string dir = TrimBlanks(TextOf(lblDir));
-  names::EnsureTrailingBackslash(dir);
+  FileOperation op;
+  op.kind = OperationKind::kDelete;
+  op.sourceDirectory = TrimBlanks(TextOf(lblDir));
+  names::EnsureTrailingBackslash(op.sourceDirectory);
   const int n = CountWords(list);
-  FileBatch batch;
-  for (int i = 1; i <= n; ++i) {
-    const std::string path = dir + NthWord(list, i);
-    profile::WriteWaiting();  // every earlier file is gone, or its failure shown, before the question
-    if (winapi::MsgBox(path + kAskDelete, winapi::MB_YESNO | winapi::MB_ICONEXCLAMATION, kTitle) != winapi::IDYES)
-      continue;
-    // The entry goes first and the file once that edit is on disk (inside the batch at
-    // its next write): a kill in between leaves the file without its name rather than a
-    // stale entry that would label the next file coming under the name.
-    std::string name, longName;
-    const std::string directory = SplitPath(path, name);
-    names::LookupLongName(directory, name, longName);
-    names::SetLongName(directory, name, "*");
-    profile::AfterWritten([path, directory, name, longName] {
-      if (int err = dosfs::DeleteFile(path)) {
-        if (longName != name) names::SetLongName(directory, name, longName);  // the file stays with its name
-        ReportFileError(err);
-      }
-    });
-  }
-  batch.End();
-  app::RefreshAllWindows();
+  for (int i = 1; i <= n; ++i) op.names.push_back(NthWord(list, i));
+  RunWithWindows(op);
   accept();
 }
 

@@ -7,10 +7,9 @@
 #include <string>
 
 #include "fileops/opdialog.h"
+#include "fileops/service.h"
 
 namespace fileops {
-
-inline constexpr const char* kAskDelete = "を削除してもよろしいですか？";
 
 class frmDelete : public OpDialog {
   Q_OBJECT

@@ -8,18 +8,17 @@ namespace fileops {
 frmMove::frmMove(QWidget* parent) : CopyMoveForm("frmMove", "ファイルの移動", "移動元", "移動先", parent) {}
 
 void frmMove::Run(const std::string& list) {
-  const std::string dir = TextOf(lblDir);
-  std::string to = TextOf(txtTo);
-  if (to.back() != '\\') {
-    to += '\\';
-    SetText(txtTo, to);
+  FileOperation op;
+  op.kind = OperationKind::kMove;
+  op.sourceDirectory = TextOf(lblDir);
+  op.target = TextOf(txtTo);
+  if (op.target.back() != '\\') {
+    op.target += '\\';
+    SetText(txtTo, op.target);
   }
   const int n = CountWords(list);
-  FileBatch batch;
-  for (int i = 1; i <= n; ++i) {
-    const std::string name = NthWord(list, i);
-    MoveOneFile(dir + name, to + name);
-  }
+  for (int i = 1; i <= n; ++i) op.names.push_back(NthWord(list, i));
+  RunWithWindows(op);
 }
 
 }  // namespace fileops

@@ -43,13 +43,13 @@ void RenameFile(const std::string& oldName, const std::string& newName, const st
     }
     // The old name's entry goes with the old name: it would label a later file of
     // that name. The renamed file is shown under its new real name.
-    names::RemoveLongName(MapDirectory(dir), oldName);
+    if (!names::RemoveLongName(MapDirectory(dir), oldName)) app::ShowWriteFailure();
   } else {
     if (!dosfs::FileExists(dir + oldName)) {
       ReportFileError(vberror::kFileNotFound);
       return;
     }
-    names::SetLongName(MapDirectory(dir), oldName, newName);
+    if (!names::SetLongName(MapDirectory(dir), oldName, newName)) app::ShowWriteFailure();
   }
   app::RefreshSameDirectory();
 }

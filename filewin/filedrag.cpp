@@ -1,23 +1,38 @@
 #include "filewin/filedrag.h"
 
-#include "state/state.h"
+#include <QVariant>
+
 #include "platform/dospath.h"
 #include "ui/drag.h"
 #include "ui/odlistbox.h"
 
 namespace filewin {
+namespace {
+
+// The properties of a list that carry its drag.
+constexpr const char* kDragDirectory = "FileDragDirectory";
+constexpr const char* kDragMode = "FileDragMode";
+
+}  // namespace
 
 bool StartFileDrag(ui::ODListBox* list, const QPixmap (&picCursor)[2], Qt::MouseButtons buttons,
                    QPoint pos, QPoint downPoint, const std::string& sourceDirectory) {
   if (ui::Dragging() || list->ListCount() == 0) return false;
   const int state = ui::ButtonBits(buttons);
-  if (state != app::kDragCopy && state != app::kDragMove) return false;
+  if (state != fileops::kDragCopy && state != fileops::kDragMove) return false;
   if (pos == downPoint) return false;
-  app::State& s = app::Global();
-  s.dragButton = state;
-  s.dragSourceDir = dospath::WithBackslash(sourceDirectory);
-  list->BeginDrag(picCursor[state == app::kDragCopy ? 1 : 0]);
+  list->setProperty(kDragMode, state);
+  list->setProperty(kDragDirectory, QString::fromStdString(dospath::WithBackslash(sourceDirectory)));
+  list->BeginDrag(picCursor[state == fileops::kDragCopy ? 1 : 0]);
   return true;
+}
+
+fileops::FileDrag FileDragOf(const QWidget* source) {
+  fileops::FileDrag drag;
+  if (!source) return drag;
+  drag.mode = source->property(kDragMode).toInt();
+  drag.sourceDirectory = source->property(kDragDirectory).toString().toStdString();
+  return drag;
 }
 
 }  // namespace filewin

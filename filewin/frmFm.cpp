@@ -674,9 +674,9 @@ void frmFm::List_DragDrop(ui::ODListBox* list, QWidget* source, QPoint pos) {
   }
   if (!qobject_cast<ui::ODListBox*>(source)) return;  // another window's splitter
   if (list == lstFile)
-    DropFiles(filFile.Path());
+    DropFiles(filFile.Path(), source);
   else
-    DropFiles(CurrentTreeDirectory());
+    DropFiles(CurrentTreeDirectory(), source);
 }
 
 void frmFm::DropSplitter(ui::ODListBox* list, QPoint pos) {
@@ -689,7 +689,9 @@ void frmFm::DropSplitter(ui::ODListBox* list, QPoint pos) {
   LayoutLists(false);
 }
 
-void frmFm::DropFiles(std::string targetDirectory) { fileops::DropSelectedFiles(std::move(targetDirectory)); }
+void frmFm::DropFiles(std::string targetDirectory, QWidget* source) {
+  fileops::DropSelectedFiles(std::move(targetDirectory), FileDragOf(source));
+}
 
 void RegisterFileWindow() {
   app::SetChildFactory(app::ChildKind::FileWindow, [] { return new frmFm; });

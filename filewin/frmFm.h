@@ -151,7 +151,7 @@ class frmFm : public app::ChildForm {
   void List_DragDrop(ui::ODListBox* list, QWidget* source, QPoint pos);
   bool IsOwnSplitter(QWidget* source) const;
   void DropSplitter(ui::ODListBox* list, QPoint pos);
-  void DropFiles(std::string targetDirectory);
+  void DropFiles(std::string targetDirectory, QWidget* source);
 
   std::string dirTag_ = "-1";
   DirectoryTree tree_;

@@ -183,6 +183,15 @@ void RefreshDeferral::End() {
   RereadAll();
 }
 
+void RunDueRefresh() {
+  Deferral& d = TheDeferral();
+  if (d.depth == 0 || !d.due) return;
+  RereadAll();
+  d.ran = true;
+  d.due = false;
+  d.last = Now();
+}
+
 void SetRefreshClock(RefreshClock clock) { TheDeferral().clock = std::move(clock); }
 
 void RepaintChildWindows() {

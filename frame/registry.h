@@ -85,6 +85,11 @@ class RefreshDeferral {
   bool open_ = true;
 };
 
+// Inside a deferral, runs the refresh that is due now instead of at the end (before a
+// question or message of a file operation, so that the user decides looking at current
+// windows). Nothing happens when no refresh is due.
+void RunDueRefresh();
+
 // The clock the deferral measures its 250 ms by (tests); an empty function restores
 // the steady clock.
 using RefreshClock = std::function<std::chrono::steady_clock::time_point()>;

@@ -6,7 +6,6 @@
 #include "platform/dosfs.h"
 #include "platform/dospath.h"
 #include "platform/profile.h"
-#include "platform/winapi.h"
 
 namespace names {
 namespace {
@@ -95,10 +94,10 @@ int ReadEntry(const profile::ResolvedFile& file, const std::string& section, con
   return 0;
 }
 
-void WriteEntry(const profile::ResolvedFile& file, const std::string& section, const std::string& key,
+bool WriteEntry(const profile::ResolvedFile& file, const std::string& section, const std::string& key,
                 const std::string& value) {
   const char* text = value == "*" ? nullptr : value.c_str();
-  if (file.Write(section.c_str(), key.c_str(), text) == 0) ReportWriteFailure();
+  return file.Write(section.c_str(), key.c_str(), text) != 0;
 }
 
 }  // namespace
@@ -107,12 +106,8 @@ int ReadProfileEntry(const std::string& section, const std::string& key, std::st
   return ReadEntry(profile::ResolvedFile(Current()), section, key, value);
 }
 
-void WriteProfileEntry(const std::string& section, const std::string& key, const std::string& value) {
-  WriteEntry(profile::ResolvedFile(Current()), section, key, value);
-}
-
-void ReportWriteFailure() {
-  winapi::MsgBox("データの書き込みに失敗しました", winapi::MB_OK | winapi::MB_ICONEXCLAMATION, "ﾌｫﾙﾍﾞｲﾝLite");
+bool WriteProfileEntry(const std::string& section, const std::string& key, const std::string& value) {
+  return WriteEntry(profile::ResolvedFile(Current()), section, key, value);
 }
 
 void LookupLongName(const std::string& directory, const std::string& realName, std::string& displayName) {
@@ -133,13 +128,19 @@ void DirectoryLongNames::Lookup(const std::string& realName, std::string& displa
   displayName = value == "*" ? realName : value;
 }
 
-void SetLongName(const std::string& directory, const std::string& realName, const std::string& longName) {
-  MapLocation map = ChooseMap(directory);
-  MapRedirect redirect(map.file);
-  WriteProfileEntry(map.section, realName, longName);
+std::string MapFileDirectory(const std::string& directory) {
+  const MapLocation map = ChooseMap(directory);
+  const std::string::size_type slash = map.file.rfind('\\');
+  return slash == std::string::npos ? std::string() : map.file.substr(0, slash + 1);
 }
 
-void CopyLongName(const std::string& sourceDirectory, const std::string& sourceName,
+bool SetLongName(const std::string& directory, const std::string& realName, const std::string& longName) {
+  MapLocation map = ChooseMap(directory);
+  MapRedirect redirect(map.file);
+  return WriteProfileEntry(map.section, realName, longName);
+}
+
+bool CopyLongName(const std::string& sourceDirectory, const std::string& sourceName,
                   const std::string& targetDirectory, const std::string& targetName) {
   const std::string from = NormalizeDirectory(sourceDirectory), to = NormalizeDirectory(targetDirectory);
   const bool fromMap = HasDriveMap(from);
@@ -152,14 +153,14 @@ void CopyLongName(const std::string& sourceDirectory, const std::string& sourceN
   if (target.file != source.file) otherMap.emplace(target.file);
   std::string value;
   const std::string displayName = ReadEntry(sourceMap, source.section, sourceName, value) == 0 ? value : sourceName;
-  WriteEntry(otherMap ? *otherMap : sourceMap, target.section, targetName, displayName);
+  return WriteEntry(otherMap ? *otherMap : sourceMap, target.section, targetName, displayName);
 }
 
-void RemoveLongName(const std::string& directory, const std::string& realName) {
+bool RemoveLongName(const std::string& directory, const std::string& realName) {
   MapLocation map = ChooseMap(directory);
   MapRedirect redirect(map.file);
   std::string value;
-  if (ReadProfileEntry(map.section, realName, value) == 0) WriteProfileEntry(map.section, realName, "*");
+  return ReadProfileEntry(map.section, realName, value) != 0 || WriteProfileEntry(map.section, realName, "*");
 }
 
 }  // namespace names

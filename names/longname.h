@@ -33,12 +33,10 @@ int FileExists(const std::string& dosPath);
 int ReadProfileEntry(const std::string& section, const std::string& key, std::string& value);
 
 // Stores a value under a key of the current profile file; the value "*" removes the
-// key. A failed write shows "データの書き込みに失敗しました" and is not reported further.
-void WriteProfileEntry(const std::string& section, const std::string& key, const std::string& value);
-
-// Shows the message of a failed write, "データの書き込みに失敗しました" (for a write batch
-// whose end reports a failure).
-void ReportWriteFailure();
+// key. false when the write failed: the caller shows "データの書き込みに失敗しました"
+// (app::ShowWriteFailure). Inside a write batch a failure is reported once (see
+// profile::WriteBatch).
+bool WriteProfileEntry(const std::string& section, const std::string& key, const std::string& value);
 
 // The directory may be given in any of the forms callers have at hand: C:\WORK,
 // C:\WORK\ and "C:\WORK " are one directory, and so are C:, C:\ and "C: ".
@@ -57,15 +55,23 @@ class DirectoryLongNames {
   profile::SectionSnapshot map_;
 };
 
-// Stores the long name of a file; the long name "*" removes its entry.
-void SetLongName(const std::string& directory, const std::string& realName, const std::string& longName);
+// The directory that holds the map of a directory's long names (the drive root with
+// "\" for a drive map, else the settings file's directory): the map file is an entry
+// of it, so a change of long names changes what a listing of it shows.
+std::string MapFileDirectory(const std::string& directory);
+
+// Stores the long name of a file; the long name "*" removes its entry. false when the
+// write failed (as WriteProfileEntry).
+bool SetLongName(const std::string& directory, const std::string& realName, const std::string& longName);
 
 // Gives a file the long name another file has (its real name when it has none), as
 // LookupLongName of the one and SetLongName of the other do; when both directories are
-// on one drive, whether it has a drive map is looked at once for both.
-void CopyLongName(const std::string& sourceDirectory, const std::string& sourceName,
+// on one drive, whether it has a drive map is looked at once for both. false when the
+// write failed.
+bool CopyLongName(const std::string& sourceDirectory, const std::string& sourceName,
                   const std::string& targetDirectory, const std::string& targetName);
 // Removes the entry of a file that has one; for a file without one nothing is written.
-void RemoveLongName(const std::string& directory, const std::string& realName);
+// false when the write failed.
+bool RemoveLongName(const std::string& directory, const std::string& realName);
 
 }  // namespace names

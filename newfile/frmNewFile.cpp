@@ -81,8 +81,8 @@ void frmNewFile::Form_Load() {
       displayName = AskTemplateName(fileName);
       if (displayName.empty())
         displayName = fileName;
-      else
-        WriteProfileEntry(kTemplateSection, fileName, displayName);
+      else if (!WriteProfileEntry(kTemplateSection, fileName, displayName))
+        app::ShowWriteFailure();
     }
     lstType->addItem(QString::fromStdString(displayName));
   }
@@ -152,7 +152,7 @@ int frmNewFile::CreateNewFile() {
   }
   // The file is there whether its program started or not (no program for its kind, one
   // that cannot run): it keeps the name the user gave it.
-  SetLongName(workArea, realName, app::TextOf(txtLongName));
+  if (!SetLongName(workArea, realName, app::TextOf(txtLongName))) app::ShowWriteFailure();
   return 0;
 }
 

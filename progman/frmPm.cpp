@@ -21,6 +21,7 @@
 #include "fileops/frmDirectory.h"
 #include "fileops/namelist.h"
 #include "fileops/open.h"
+#include "filewin/filedrag.h"
 #include "filewin/frmFm.h"
 #include "names/longname.h"
 #include "platform/cp932.h"
@@ -464,9 +465,9 @@ void frmPm::List_DragDrop(ui::ODListBox* list, QWidget* source, QPoint pos) {
   if (list == lstGroup) {
     const int row = lstGroup->ListIndex();
     if (row < 0 || row >= lstGroup->ListCount()) return;
-    DropFiles(lstGroup->List(row));
+    DropFiles(lstGroup->List(row), filewin::FileDragOf(source));
   } else if (lstGroup->ListCount() > 0 && currentGroup_ != "*") {
-    DropFiles(currentGroup_);
+    DropFiles(currentGroup_, filewin::FileDragOf(source));
   }
 }
 
@@ -480,10 +481,9 @@ void frmPm::DropSplitter(ui::ODListBox* list, QPoint pos) {
   SetSplitter(splitterLeft_);
 }
 
-void frmPm::DropFiles(std::string group) {
-  const app::State& s = app::Global();
-  const std::string sourceDirectory = s.dragSourceDir;
-  const int button = s.dragButton;
+void frmPm::DropFiles(std::string group, const fileops::FileDrag& drag) {
+  const std::string& sourceDirectory = drag.sourceDirectory;
+  const int button = drag.mode;
   std::string list;
   fileops::GetSelectedNames(list);
   if (list.empty()) return;
@@ -494,7 +494,7 @@ void frmPm::DropFiles(std::string group) {
   profile::WriteBatch batch;
   for (int k = 1; k <= n && self; ++k) {
     const std::string fullPath = sourceDirectory + fileops::NthWord(list, k);
-    if (button != app::kDragCopy) continue;  // only a drag with the left button alone registers
+    if (button != fileops::kDragCopy) continue;  // only a drag with the left button alone registers
     std::string file;
     const std::string directory = fileops::SplitPath(fullPath, file);
     std::string itemName;

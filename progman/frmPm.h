@@ -17,6 +17,7 @@
 
 #include <string>
 
+#include "fileops/copymove.h"
 #include "frame/childform.h"
 
 class QListWidget;
@@ -100,7 +101,7 @@ class frmPm : public app::ChildForm {
   void lstGroup_DragOver(QWidget* source, QPoint pos);
   void List_DragDrop(ui::ODListBox* list, QWidget* source, QPoint pos);
   void DropSplitter(ui::ODListBox* list, QPoint pos);
-  void DropFiles(std::string group);  // a copy: the lists are read again meanwhile
+  void DropFiles(std::string group, const fileops::FileDrag& drag);  // a copy: the lists are read again meanwhile
   // A re-read asked for while a conversation of txtPm is open (its opening lets pending
   // messages run) would reuse and close that conversation: it is noted instead and runs
   // once the routine that holds the conversation has ended.

@@ -20,4 +20,10 @@ inline void ShowMessage(const std::string& text) {
 // The platform's text for a run-time error number, as a plain message.
 inline void ShowError(int err) { ShowMessage(vberror::Text(err)); }
 
+// The message of a failed write of the long-name map or a template name, under the
+// title the long-name store has always given it.
+inline void ShowWriteFailure() {
+  winapi::MsgBox("データの書き込みに失敗しました", winapi::MB_OK | winapi::MB_ICONEXCLAMATION, "ﾌｫﾙﾍﾞｲﾝLite");
+}
+
 }  // namespace app

@@ -38,8 +38,6 @@ void FixProgramFiles(const std::string& executableHostPath) {
 void ResetSessionState() {
   State& s = Global();
   s.saveAtExit = 0;
-  s.dragSourceDir.clear();
-  s.dragButton = 0;
 }
 
 }  // namespace app

@@ -15,10 +15,6 @@ enum : int { kArchiveUsable = 0, kArchiveWrongVersion = 1, kArchiveMissing = 2 }
 // The window flags: which child windows the layout opens (1) at start.
 enum : int { kFlagFileWindow1 = 0, kFlagFileWindow2 = 1, kFlagProgman = 2, kFlagWorkArea = 3, kWindowFlagCount = 4 };
 
-// The mouse buttons held when files began to be dragged (button bits: 1 left, 2 right):
-// the left one alone copies, left and right together move.
-enum : int { kDragCopy = 1, kDragMove = 3 };
-
 struct State {
   std::string programDir;              // DOS path with a trailing "\"
   std::string helpFile;                // programDir + "FOLVANE.HLP"
@@ -33,8 +29,6 @@ struct State {
   int displayFlags[6] = {1, 1, 1, 1, 1, 1};  // size, date, time, attributes, real name, hidden+system
   int sortMode[3] = {0, 0, 0};         // per file-window number 0..2; 0..5
   int archiveStatus = kArchiveMissing; // until CheckArchiveLibrary has run
-  std::string dragSourceDir;           // "" while no drag is in progress
-  int dragButton = 0;                  // kDragCopy, kDragMove; 0 while no drag is in progress
 };
 
 // The one instance.

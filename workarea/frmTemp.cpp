@@ -215,7 +215,7 @@ void frmTemp::lstFile_MouseMove(Qt::MouseButtons buttons, QPoint pos) {
 void frmTemp::lstFile_DragDrop(QWidget* source) {
   // Only files are taken: the file list of a file window or this list.
   if (!qobject_cast<ui::ODListBox*>(source)) return;
-  fileops::DropSelectedFiles(FileListPath());
+  fileops::DropSelectedFiles(FileListPath(), filewin::FileDragOf(source));
 }
 
 void RegisterWorkArea() {

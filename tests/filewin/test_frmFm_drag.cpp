@@ -3,6 +3,7 @@
 // subdirectory line of the window's own tree; nothing for the directory dragged from.
 #include <QCursor>
 
+#include "filewin/filedrag.h"
 #include "ui/drag.h"
 
 #include "tests/filewin/FileWindowFixture.h"
@@ -67,8 +68,8 @@ TEST_F(DragTest, LeftButtonCopiesTheSelectedFilesOntoAnotherWindowsFileList) {
   Select({0, 1});
   StartDrag(0, false);
   ASSERT_TRUE(ui::Dragging());
-  EXPECT_EQ(app::Global().dragButton, 1);
-  EXPECT_EQ(app::Global().dragSourceDir, "C:\\SRC\\");
+  EXPECT_EQ(filewin::FileDragOf(src->lstFile).mode, 1);
+  EXPECT_EQ(filewin::FileDragOf(src->lstFile).sourceDirectory, "C:\\SRC\\");
   EXPECT_EQ(CursorImage(), src->picCursor[1].toImage());
   const QPoint at(60, 30);
   MoveTo(dst->lstFile, at);
@@ -90,7 +91,7 @@ TEST_F(DragTest, LeftAndRightButtonsTogetherMoveOntoADirectoryOfAnotherWindowsTr
   Select({0, 2});
   StartDrag(2, true);
   ASSERT_TRUE(ui::Dragging());
-  EXPECT_EQ(app::Global().dragButton, 3);
+  EXPECT_EQ(filewin::FileDragOf(src->lstFile).mode, 3);
   EXPECT_EQ(CursorImage(), src->picCursor[0].toImage());
   // Over the other window's tree the line under the pointer becomes its current line.
   ASSERT_EQ(dst->lstDir->List(2), "       IN");

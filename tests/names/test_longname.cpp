@@ -234,19 +234,14 @@ TEST_F(LongNameTest, StarRemovesTheKeyLineAndNothingElse) {
   EXPECT_EQ(Bytes(kSettings), now);
 }
 
-TEST_F(LongNameTest, ReadOnlyMapShowsTheWriteFailureAndStaysAsItWas) {
+// The store shows nothing: it tells its caller, who shows the message.
+TEST_F(LongNameTest, ReadOnlyMapReportsTheWriteFailureAndStaysAsItWas) {
   const std::string before = "[\\DOCS]\r\nA.TXT=" + Sjis("元の名前") + "\r\n";
   PutBytes("D:\\FOLVANE.INI", before);
   ASSERT_EQ(chmod(Host("D:\\FOLVANE.INI").c_str(), 0444), 0);
-  boxes_.Answer(winapi::IDOK).Answer(winapi::IDOK);
-  names::SetLongName("D:\\DOCS", "A.TXT", "新しい名前");
-  names::SetLongName("D:\\DOCS", "A.TXT", "*");
-  ASSERT_EQ(boxes_.Count(), 2u);
-  for (const auto& box : boxes_.Boxes()) {
-    EXPECT_EQ(box.text, "データの書き込みに失敗しました");
-    EXPECT_EQ(box.title, "ﾌｫﾙﾍﾞｲﾝLite");
-    EXPECT_EQ(box.style, 48);
-  }
+  EXPECT_FALSE(names::SetLongName("D:\\DOCS", "A.TXT", "新しい名前"));
+  EXPECT_FALSE(names::SetLongName("D:\\DOCS", "A.TXT", "*"));
+  EXPECT_EQ(boxes_.Count(), 0u);
   EXPECT_EQ(Bytes("D:\\FOLVANE.INI"), before);
   EXPECT_EQ(Lookup("D:\\DOCS", "A.TXT"), "元の名前");
   EXPECT_EQ(names::CurrentProfileFile(), kSettings);

@@ -3,6 +3,7 @@
 // files, and a drag that starts and ends in the work area does nothing.
 #include <QCursor>
 
+#include "filewin/filedrag.h"
 #include "ui/drag.h"
 
 #include "tests/workarea/WorkAreaFixture.h"
@@ -104,8 +105,8 @@ TEST_F(WorkAreaDragTest, FilesDraggedOutOfTheWorkAreaAreCopiedOnceEachIntoTheFil
   QTest::mousePress(temp->lstFile->viewport(), Qt::LeftButton, Qt::NoModifier, p);
   QTest::mouseMove(temp->lstFile->viewport(), p + QPoint(4, 1));
   ASSERT_TRUE(ui::Dragging());
-  EXPECT_EQ(app::Global().dragButton, 1);
-  EXPECT_EQ(app::Global().dragSourceDir, "C:\\FOLVANE\\TEMP\\");
+  EXPECT_EQ(filewin::FileDragOf(temp->lstFile).mode, 1);
+  EXPECT_EQ(filewin::FileDragOf(temp->lstFile).sourceDirectory, "C:\\FOLVANE\\TEMP\\");
   EXPECT_EQ(CursorImage(), temp->picCursor[1].toImage());
   ui::CancelDrag();
 
@@ -130,7 +131,7 @@ TEST_F(WorkAreaDragTest, BothButtonsMoveOutOfTheWorkAreaOntoADirectoryOfATree) {
   QTest::mousePress(temp->lstFile->viewport(), Qt::RightButton, Qt::NoModifier, p);
   QTest::mouseMove(temp->lstFile->viewport(), p + QPoint(4, 1));
   ASSERT_TRUE(ui::Dragging());
-  EXPECT_EQ(app::Global().dragButton, 3);
+  EXPECT_EQ(filewin::FileDragOf(temp->lstFile).mode, 3);
   EXPECT_EQ(CursorImage(), temp->picCursor[0].toImage());
   ASSERT_EQ(fm->lstDir->List(2), "       SUB");
   const QPoint at = LinePoint(fm->lstDir, 2);
