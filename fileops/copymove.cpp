@@ -25,7 +25,7 @@ void WindowOperation::ReportWriteFailure() {
   app::ShowWriteFailure();
 }
 
-void WindowOperation::Changed(const std::vector<std::string>&) { app::RefreshAllWindows(); }
+void WindowOperation::Changed(const std::vector<std::string>& directories) { app::RefreshChangedWindows(directories); }
 
 void WindowOperation::Ended(bool writeFailed) {
   // The windows may show names the map never got: they are read again.

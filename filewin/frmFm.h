@@ -91,6 +91,10 @@ class frmFm : public app::ChildForm {
   std::string DirListPath() const override { return dirDir.Path(); }
   int SetDirListPath(const std::string& path) override;
   std::string FileListPath() const override { return filFile.Path(); }
+  // Read again only when the directory the file list shows changed.
+  bool RereadAfterChange(const std::vector<std::string>& directories) override {
+    return !ShowsOneOf(directories) || Reread();
+  }
   int SetFileListPath(const std::string& path) override;
   int RefreshFileList() override;
   void PressRefresh() override;

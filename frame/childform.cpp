@@ -10,6 +10,7 @@
 #include "frame/frmMDI.h"
 #include "state/messages.h"
 #include "frame/registry.h"
+#include "platform/cp932.h"
 #include "platform/dospath.h"
 #include "platform/vberror.h"
 #include "platform/winapi.h"
@@ -151,6 +152,13 @@ bool ChildForm::RereadFileWindow() {
   winapi::DoEvents();
   if (self) PressRefresh();
   return true;
+}
+
+bool ChildForm::ShowsOneOf(const std::vector<std::string>& directories) const {
+  const std::string shown = dospath::WithBackslash(FileListPath());
+  for (const std::string& dir : directories)
+    if (cp932::EqualNoCaseUtf8(shown, dir)) return true;
+  return false;
 }
 
 bool ChildForm::Reread() {

@@ -16,6 +16,7 @@
 #include <QRect>
 #include <QWidget>
 #include <string>
+#include <vector>
 
 #include "state/settingswindow.h"
 
@@ -120,6 +121,18 @@ class ChildForm : public QWidget, public FileRecordWindow {
   // presses cmdEnhance. Any other error is shown with the platform's text and the
   // result is false: the refresh must end there. The window may close meanwhile.
   virtual bool Reread();
+
+  // Re-reads the window after file operations changed the entries or long names of
+  // these directories (each with "\\"), as the refresh of every window does. The default
+  // re-reads (Reread): a window that shows directories of its own overrides this and
+  // stays as it is when none of them changed.
+  virtual bool RereadAfterChange(const std::vector<std::string>& directories) {
+    (void)directories;
+    return Reread();
+  }
+  // Whether the window's file list shows one of the directories (each with "\\"),
+  // without regard to letter case.
+  bool ShowsOneOf(const std::vector<std::string>& directories) const;
 
   // While it lives, the window is tagged "NO", so that it ignores the changes of its
   // directory list that the holder makes; then it gets its own tag back.

@@ -30,6 +30,10 @@ struct Deferral {
   bool due = false;  // a refresh was asked for since then and deferred
   std::chrono::steady_clock::time_point last;
   RefreshClock clock;
+  // What the refresh that is due reads: every window, or those that show one of the
+  // changed directories.
+  bool all = false;
+  std::vector<std::string> changed;
 };
 Deferral& TheDeferral() {
   static Deferral d;
@@ -43,6 +47,27 @@ std::chrono::steady_clock::time_point Now() {
 void RereadAll() {
   for (const QPointer<ChildForm>& w : GuardedChildWindows())
     if (w && !w->Reread()) return;
+}
+
+// The refresh that was asked for: every window, or after a change of directories.
+void RereadAsked() {
+  Deferral& d = TheDeferral();
+  const bool all = d.all;
+  std::vector<std::string> changed;
+  changed.swap(d.changed);
+  d.all = false;
+  if (all) {
+    RereadAll();
+    return;
+  }
+  for (const QPointer<ChildForm>& w : GuardedChildWindows())
+    if (w && !w->RereadAfterChange(changed)) return;
+}
+
+void AddChanged(const std::vector<std::string>& directories) {
+  Deferral& d = TheDeferral();
+  for (const std::string& dir : directories)
+    if (std::find(d.changed.begin(), d.changed.end(), dir) == d.changed.end()) d.changed.push_back(dir);
 }
 
 
@@ -135,14 +160,20 @@ ChildForm* ShowWorkArea() { return ShowSingle(ChildKind::WorkArea, kTagTemp); }
 ChildForm* ShowProgman() { return ShowSingle(ChildKind::Progman, kTagPm); }
 
 void RefreshAllWindows() {
+  TheDeferral().all = true;
+  RefreshChangedWindows({});
+}
+
+void RefreshChangedWindows(const std::vector<std::string>& directories) {
   Deferral& d = TheDeferral();
+  AddChanged(directories);
   if (d.depth > 0) {
     if (d.ran && Now() - d.last < kRefreshInterval) {
       d.due = true;
       return;
     }
   }
-  RereadAll();
+  RereadAsked();
   if (d.depth > 0) {
     // Measured from the end of the refresh, so that the loop gets on between refreshes
     // however long one takes.
@@ -178,15 +209,20 @@ void RefreshDeferral::End() {
   if (!open_) return;
   open_ = false;
   Deferral& d = TheDeferral();
-  if (--d.depth > 0 || !d.due) return;
+  if (--d.depth > 0) return;
+  if (!d.due) {
+    d.all = false;
+    d.changed.clear();
+    return;
+  }
   d.due = false;
-  RereadAll();
+  RereadAsked();
 }
 
 void RunDueRefresh() {
   Deferral& d = TheDeferral();
   if (d.depth == 0 || !d.due) return;
-  RereadAll();
+  RereadAsked();
   d.ran = true;
   d.due = false;
   d.last = Now();

@@ -60,6 +60,12 @@ ChildForm* ShowProgman();
 // that shows an error ends the refresh. Inside a RefreshDeferral see there.
 void RefreshAllWindows();
 
+// RefreshAllWindows after file operations changed these directories (each with "\\"):
+// each window is read again through ChildForm::RereadAfterChange, so that a window whose
+// directory did not change is not read again. Inside a RefreshDeferral the directories
+// gather until the refresh runs; a RefreshAllWindows among them reads every window.
+void RefreshChangedWindows(const std::vector<std::string>& directories);
+
 // RefreshAllWindows at the end of the start: the windows in justRead, which the start
 // has read a moment ago, are not read from the disk again; they only press cmdEnhance
 // (their lists are rebuilt, with the sort modes the start has given them since).

@@ -51,6 +51,10 @@ class frmTemp : public app::ChildForm {
   // ---- ChildForm ----
   // The work-area directory, also while it could not be listed.
   std::string FileListPath() const override;
+  // Read again only when the work area's directory changed.
+  bool RereadAfterChange(const std::vector<std::string>& directories) override {
+    return !ShowsOneOf(directories) || Reread();
+  }
   int SetFileListPath(const std::string& path) override;
   int RefreshFileList() override;
   void PressRefresh() override;
