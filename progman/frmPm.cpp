@@ -501,7 +501,7 @@ void frmPm::DropFiles(std::string group, const fileops::FileDrag& drag) {
     names::LookupLongName(directory, file, itemName);
     RegisterProgmanItem(group, fullPath, itemName);
   }
-  if (!batch.End()) names::ReportWriteFailure();
+  if (!batch.End()) app::ShowWriteFailure();
 }
 
 void frmPm::RegisterProgmanItem(const std::string& group, const std::string& commandLine, const std::string& itemName) {
