@@ -57,16 +57,15 @@ void MoveOneFile(const std::string& source, const std::string& target) {
   const std::string targetDir = SplitPath(target, targetName);
   names::LookupLongName(sourceDir, sourceName, displayName);
   names::LookupLongName(targetDir, targetName, targetBefore);
-  names::SetLongName(sourceDir, sourceName, "*");
-  names::SetLongName(targetDir, targetName, displayName);
+  names::MoveLongName(sourceDir, sourceName, targetDir, targetName);
   // A step that runs later than this call (inside a batch) re-reads the windows once
   // more, as the source has gone since the refresh below.
   auto later = std::make_shared<bool>(false);
   profile::AfterWritten([=] {
     if (int err = dosfs::DeleteFile(source)) {
       // The source stays with its entry; the copy's entry is what it was before.
-      if (displayName != sourceName) names::SetLongName(sourceDir, sourceName, displayName);
-      names::SetLongName(targetDir, targetName, targetBefore != targetName ? targetBefore : "*");
+      if (displayName != sourceName) names::StoreLongName(sourceDir, sourceName, displayName);
+      names::StoreLongName(targetDir, targetName, targetBefore != targetName ? targetBefore : "*");
       ReportFileError(err);
     }
     if (*later) app::RefreshAllWindows();

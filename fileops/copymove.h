@@ -4,7 +4,9 @@
 // ask before replacing an existing target, do the file work, carry the long name in the
 // long-name map, re-read every child window and report every error themselves (the
 // caller goes on with its next file). The target always receives a map entry: the
-// source's long name, or the source's real file name when it has none.
+// source's long name, or the name the source shows when it has none (its host name, or
+// its real file name); a host name that the map cannot hold is not stored. A target
+// under the source's own 8.3 name keeps the source's host name (dosfs::CopyFile).
 #pragma once
 
 #include <string>

@@ -40,6 +40,35 @@ std::string NormalizeDirectory(std::string dir) {
   return dir;
 }
 
+// The name a file without a long name shows: its host name where that is no 8.3 name,
+// else (and for a file that is not there) its real file name.
+std::string ShownName(const std::string& directory, const std::string& realName) {
+  std::string shown;
+  if (!dosfs::HostNamesShown()) return realName;
+  const std::string path = dospath::WithBackslash(NormalizeDirectory(directory)) + realName;
+  return dosfs::ShownName(path, shown) == 0 ? shown : realName;
+}
+
+// The name a copy or move carries to its target when the source has no long name: the
+// name the source shows (its host name, which the copy keeps where the target keeps the
+// 8.3 name). A move asks after its source is gone: the target that kept the name shows
+// the same.
+std::string CarriedName(const std::string& sourceDirectory, const std::string& sourceName,
+                        const std::string& targetDirectory, const std::string& targetName) {
+  if (!dosfs::HostNamesShown()) return sourceName;
+  std::string shown;
+  if (dosfs::ShownName(dospath::WithBackslash(NormalizeDirectory(sourceDirectory)) + sourceName, shown) == 0)
+    return shown;
+  if (cp932::EqualNoCaseUtf8(sourceName, targetName)) return ShownName(targetDirectory, targetName);
+  return sourceName;
+}
+
+// Whether a map can hold the text: a host name may have characters that CP932 has not.
+bool Storable(const std::string& text) {
+  std::string bytes;
+  return cp932::FromUtf8(text, bytes);
+}
+
 bool OnDrive(const std::string& dir) { return dir.size() >= 3 && dir[1] == ':'; }
 
 // True when the drive of a normalized directory has a drive map.
@@ -119,7 +148,10 @@ void LookupLongName(const std::string& directory, const std::string& realName, s
   MapLocation map = ChooseMap(directory);
   MapRedirect redirect(map.file);
   std::string value;
-  displayName = ReadProfileEntry(map.section, realName, value) == 0 ? value : realName;
+  if (ReadProfileEntry(map.section, realName, value) == 0)
+    displayName = value;
+  else
+    displayName = ShownName(directory, realName);
 }
 
 DirectoryLongNames::DirectoryLongNames(const std::string& directory) {
@@ -131,6 +163,11 @@ void DirectoryLongNames::Lookup(const std::string& realName, std::string& displa
   std::string value;
   map_.Get(realName.c_str(), "*", value, kReadLimit);
   displayName = value == "*" ? realName : value;
+}
+
+void DirectoryLongNames::Lookup(const dosfs::Entry& entry, std::string& displayName) const {
+  map_.Get(entry.name.c_str(), "*", displayName, kReadLimit);
+  if (displayName == "*") displayName = dosfs::ShownName(entry);
 }
 
 void SetLongName(const std::string& directory, const std::string& realName, const std::string& longName) {
@@ -151,8 +188,38 @@ void CopyLongName(const std::string& sourceDirectory, const std::string& sourceN
   std::optional<profile::ResolvedFile> otherMap;
   if (target.file != source.file) otherMap.emplace(target.file);
   std::string value;
-  const std::string displayName = ReadEntry(sourceMap, source.section, sourceName, value) == 0 ? value : sourceName;
-  WriteEntry(otherMap ? *otherMap : sourceMap, target.section, targetName, displayName);
+  const std::string displayName =
+      ReadEntry(sourceMap, source.section, sourceName, value) == 0
+          ? value
+          : CarriedName(sourceDirectory, sourceName, targetDirectory, targetName);
+  const profile::ResolvedFile& targetMap = otherMap ? *otherMap : sourceMap;
+  // A host name that the map cannot hold is not stored; the target shows it by itself.
+  if (Storable(displayName))
+    WriteEntry(targetMap, target.section, targetName, displayName);
+  else if (ReadEntry(targetMap, target.section, targetName, value) == 0)
+    WriteEntry(targetMap, target.section, targetName, "*");
+}
+
+void MoveLongName(const std::string& sourceDirectory, const std::string& sourceName,
+                  const std::string& targetDirectory, const std::string& targetName) {
+  std::string displayName;
+  {
+    const MapLocation source = ChooseMap(sourceDirectory);
+    MapRedirect redirect(source.file);
+    std::string value;
+    displayName = ReadProfileEntry(source.section, sourceName, value) == 0
+                      ? value
+                      : CarriedName(sourceDirectory, sourceName, targetDirectory, targetName);
+    WriteProfileEntry(source.section, sourceName, "*");
+  }
+  StoreLongName(targetDirectory, targetName, displayName);
+}
+
+void StoreLongName(const std::string& directory, const std::string& realName, const std::string& longName) {
+  if (Storable(longName))
+    SetLongName(directory, realName, longName);
+  else
+    RemoveLongName(directory, realName);
 }
 
 void RemoveLongName(const std::string& directory, const std::string& realName) {
