@@ -195,9 +195,9 @@ void Ls(const std::string& hostDir) {
   posix_spawn_file_actions_destroy(&actions);
 }
 
-void BM_ReadFileListAgainstLs(benchmark::State& state) {
-  const int files = static_cast<int>(state.range(0));
-  const std::string dir = SizedDirectory(files);
+// ReadFileList of a directory of `files` files, sorted by display name, taking turns
+// with `ls -l` of it; the list of the last read.
+filewin::FileList CompareWithLs(benchmark::State& state, const std::string& dir, int files) {
   std::string hostDir;
   Must(dosfs::ToHost(dir, hostDir), "dosfs::ToHost");
   filewin::FileList list;
@@ -205,8 +205,46 @@ void BM_ReadFileListAgainstLs(benchmark::State& state) {
       state, [&] { filewin::ReadFileList(dir, {1, 1, 1, 1, 1, 1}, 1, 13, list); }, [&] { Ls(hostDir); }, [] {},
       [] {}, "ls_ms");
   if (static_cast<int>(list.lines.size()) != files) state.SkipWithError("wrong number of lines");
+  return list;
+}
+
+void BM_ReadFileListAgainstLs(benchmark::State& state) {
+  const int files = static_cast<int>(state.range(0));
+  CompareWithLs(state, SizedDirectory(files), files);
 }
 BENCHMARK(BM_ReadFileListAgainstLs)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
+
+// The same against `ls -l`, where the files have no long names but host names that are
+// no 8.3 names, which they show instead (the home drive of a new user).
+//
+//   build/bench/bench_listing --benchmark_filter=HostNamesAgainstLs
+std::string SizedHostNameDirectory(int files) {
+  Machine();
+  const std::string dir = "C:\\H" + std::to_string(files);
+  if (dosfs::DirectoryExists(dir)) return dir;
+  Must(dosfs::MakeDirectory(dir), "dosfs::MakeDirectory");
+  std::string hostDir;
+  Must(dosfs::ToHost(dir, hostDir), "dosfs::ToHost");
+  static const char* exts[] = {"txt", "docx", "png", "pdf"};
+  for (int i = 0; i < files; ++i) {
+    const std::string name = "長い名前の書類 その" + std::to_string(i) + "." + exts[i % 4];
+    close(open((hostDir + "/" + name).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+  }
+  return dir;
+}
+
+void BM_ReadFileListHostNamesAgainstLs(benchmark::State& state) {
+  const int files = static_cast<int>(state.range(0));
+  const filewin::FileList list = CompareWithLs(state, SizedHostNameDirectory(files), files);
+  if (list.lines.empty() || list.lines[0].text.find("長い名前の書類 その") == std::string::npos)
+    state.SkipWithError("host names not shown");
+}
+BENCHMARK(BM_ReadFileListHostNamesAgainstLs)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(6);
 
 // The parts of one read.
 void BM_FileListing(benchmark::State& state) {

@@ -2,6 +2,8 @@
 // message boxes, changes as re-reads of the child windows, and the drops of dragged
 // files. The copy, move and delete dialogs, the drops on file lists and trees, the
 // work-area window and the Program Manager window go through these.
+// A target under the source's own 8.3 name keeps the source's host name
+// (dosfs::CopyFile), and the long name carried is the name the source shows.
 #pragma once
 
 #include <memory>

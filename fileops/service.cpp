@@ -84,8 +84,7 @@ bool MoveOneFile(const std::string& source, const std::string& target, Operation
   const std::string targetDir = Split(target, targetName);
   names::LookupLongName(sourceDir, sourceName, displayName);
   names::LookupLongName(targetDir, targetName, targetBefore);
-  if (!names::SetLongName(sourceDir, sourceName, "*")) questions.ReportWriteFailure();
-  if (!names::SetLongName(targetDir, targetName, displayName)) questions.ReportWriteFailure();
+  if (!names::MoveLongName(sourceDir, sourceName, targetDir, targetName)) questions.ReportWriteFailure();
   const std::vector<std::string> changed = ChangedDirectories({sourceDir, targetDir});
   // A step that runs later than this call (inside a batch) tells the changes once more,
   // as the source has gone since.
@@ -95,9 +94,9 @@ bool MoveOneFile(const std::string& source, const std::string& target, Operation
   profile::AfterWritten([=] {
     if (int err = dosfs::DeleteFile(source)) {
       // The source stays with its entry; the copy's entry is what it was before.
-      if (displayName != sourceName && !names::SetLongName(sourceDir, sourceName, displayName))
+      if (displayName != sourceName && !names::StoreLongName(sourceDir, sourceName, displayName))
         q->ReportWriteFailure();
-      if (!names::SetLongName(targetDir, targetName, targetBefore != targetName ? targetBefore : "*"))
+      if (!names::StoreLongName(targetDir, targetName, targetBefore != targetName ? targetBefore : "*"))
         q->ReportWriteFailure();
       q->ReportError(err);
     }
@@ -122,7 +121,7 @@ bool DeleteOneFile(const std::string& path, OperationQuestions& questions) {
   profile::AfterWritten([path, directory, name, longName, q] {
     if (int err = dosfs::DeleteFile(path)) {
       // The file stays with its name.
-      if (longName != name && !names::SetLongName(directory, name, longName)) q->ReportWriteFailure();
+      if (longName != name && !names::StoreLongName(directory, name, longName)) q->ReportWriteFailure();
       q->ReportError(err);
     }
   });

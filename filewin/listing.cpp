@@ -261,18 +261,19 @@ void BuildTree(DirectoryTree& tree) {
   tree.rootOffset = r;
 
   tree.items.push_back({dir.List(r), 3, r == -1 ? 1 : 0});
-  // A path shown as its last component behind one blank per CP932 byte of its parent,
-  // plus one for the separator unless the parent is the root (which ends in "\").
-  auto shown = [](const std::string& path, const std::string& parent, bool parentIsRoot) {
-    size_t skip = parent.size() + (parentIsRoot ? 0 : 1);
-    std::string text(cp932::ByteLength(parent) + (parentIsRoot ? 0 : 1), ' ');
-    if (skip < path.size()) text += path.substr(skip);
-    return text;
+  // A directory is shown as its shown name behind one blank per CP932 byte of its
+  // parent's path as shown, plus one for the separator unless the parent is the root
+  // (which ends in "\"), so that it starts where its parent's line ends.
+  auto line = [](const std::string& name, size_t parentWidth, bool parentIsRoot) {
+    return std::string(parentWidth + (parentIsRoot ? 0 : 1), ' ') + name;
   };
-  for (int i = r + 1; i <= -1; ++i)
-    tree.items.push_back({shown(dir.List(i), dir.List(i - 1), i - 1 == r), (i - r) * 10 + 3, i == -1 ? 1 : 0});
-  const std::string current = dir.List(-1);
-  for (int i = 0; i < dir.ListCount(); ++i) tree.items.push_back({shown(dir.List(i), current, r == -1), -r * 10 + 3, 0});
+  size_t width = cp932::ByteLength(dir.List(r));  // of the shown path of the line's parent
+  for (int i = r + 1; i <= -1; ++i) {
+    const std::string name = dir.Shown(i);
+    tree.items.push_back({line(name, width, i - 1 == r), (i - r) * 10 + 3, i == -1 ? 1 : 0});
+    width += (i - 1 == r ? 0 : 1) + cp932::ByteLength(name);
+  }
+  for (int i = 0; i < dir.ListCount(); ++i) tree.items.push_back({line(dir.Shown(i), width, r == -1), -r * 10 + 3, 0});
 }
 
 }  // namespace
@@ -319,7 +320,7 @@ void BuildFileList(FileList& list, const DisplayFlags& flags, int sortMode) {
       k.key = e.name;
     } else if (key == kSortDisplayName) {
       pump();
-      longNames.Lookup(e.name, k.key);
+      longNames.Lookup(e, k.key);
     } else {
       k.key = FormatDateTime(e.mtime);
     }
@@ -349,7 +350,7 @@ void BuildFileList(FileList& list, const DisplayFlags& flags, int sortMode) {
       entry.displayName = std::move(displayNames[i]);
     } else {
       pump();
-      longNames.Lookup(e.name, entry.displayName);
+      longNames.Lookup(e, entry.displayName);
     }
     entry.picture = KindPictureOf(e.name, e.attr, associations.OpenedByExe(e.name));
     list.lines.push_back({FormatFileLine(entry, flags), entry.picture});
@@ -372,6 +373,37 @@ int ReadFileList(const std::string& directory, const DisplayFlags& flags, int so
   if (err == 0) BuildFileList(list, flags, sortMode);
   out = std::move(list);
   return err;
+}
+
+int ListingText(const std::string& directory, const DisplayFlags& flags, std::vector<std::string>& lines) {
+  lines.clear();
+  dosfs::DirListing dirs;
+  if (int err = dirs.SetPath(directory)) return err;
+  dosfs::FileListing files;
+  const bool all = flags[kListHidden] == 1;
+  files.SetShowHidden(all);
+  files.SetShowSystem(all);
+  if (int err = files.SetPath(dirs.Path())) return err;
+  auto line = [](const std::string& name, const std::string& shown, const std::string& size, time_t modified) {
+    return name + '\t' + shown + '\t' + size + '\t' + FormatDateTime(modified);
+  };
+  std::vector<std::string> out;
+  out.reserve(dirs.ListCount() + files.ListCount());
+  for (int i = 0; i < dirs.ListCount(); ++i) {
+    const std::string path = dirs.List(i);
+    time_t modified = 0;
+    if (dosfs::FileDateTime(path, modified) != 0) continue;  // gone since the listing
+    out.push_back(line(path.substr(path.rfind('\\') + 1), dirs.Shown(i), "<DIR>", modified));
+  }
+  const names::DirectoryLongNames longNames(files.Path());
+  std::string shown;
+  for (int i = 0; i < files.ListCount(); ++i) {
+    const dosfs::Entry& e = files.Item(i);
+    longNames.Lookup(e, shown);
+    out.push_back(line(e.name, shown, std::to_string(e.size), e.mtime));
+  }
+  lines = std::move(out);
+  return 0;
 }
 
 int ReadFileList(const dosfs::FileListing& listing, const DisplayFlags& flags, int sortMode, int textHeightOfA,

@@ -160,6 +160,14 @@ bool OpenedByExe(const std::string& directory, const std::string& realName);
 int KindPictureOf(const std::string& realName, int attributes, bool openedByExe,
                   ProgramTest test = ProgramTest::Anywhere);
 
+// What a file window shows of a directory, as text lines for scripts (folvane --list):
+// first the subdirectories of its tree, then the files of its file list (hidden and
+// system ones when flag 5 is on), each in the order of real file names, one line each:
+// "8.3 name<TAB>shown name<TAB>size or <DIR><TAB>yy/mm/dd hh:nn". A file's shown name
+// is its display name, a directory's the name its tree line shows. Returns 0, or the
+// error number of the listing (lines are then empty).
+int ListingText(const std::string& directory, const DisplayFlags& flags, std::vector<std::string>& lines);
+
 // The directory path with a backslash unless it already ends with one, then the name.
 std::string FullPath(const std::string& directory, const std::string& realName);
 

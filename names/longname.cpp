@@ -39,6 +39,35 @@ std::string NormalizeDirectory(std::string dir) {
   return dir;
 }
 
+// The name a file without a long name shows: its host name where that is no 8.3 name,
+// else (and for a file that is not there) its real file name.
+std::string ShownName(const std::string& directory, const std::string& realName) {
+  std::string shown;
+  if (!dosfs::HostNamesShown()) return realName;
+  const std::string path = dospath::WithBackslash(NormalizeDirectory(directory)) + realName;
+  return dosfs::ShownName(path, shown) == 0 ? shown : realName;
+}
+
+// The name a copy or move carries to its target when the source has no long name: the
+// name the source shows (its host name, which the copy keeps where the target keeps the
+// 8.3 name). A move asks after its source is gone: the target that kept the name shows
+// the same.
+std::string CarriedName(const std::string& sourceDirectory, const std::string& sourceName,
+                        const std::string& targetDirectory, const std::string& targetName) {
+  if (!dosfs::HostNamesShown()) return sourceName;
+  std::string shown;
+  if (dosfs::ShownName(dospath::WithBackslash(NormalizeDirectory(sourceDirectory)) + sourceName, shown) == 0)
+    return shown;
+  if (cp932::EqualNoCaseUtf8(sourceName, targetName)) return ShownName(targetDirectory, targetName);
+  return sourceName;
+}
+
+// Whether a map can hold the text: a host name may have characters that CP932 has not.
+bool Storable(const std::string& text) {
+  std::string bytes;
+  return cp932::FromUtf8(text, bytes);
+}
+
 bool OnDrive(const std::string& dir) { return dir.size() >= 3 && dir[1] == ':'; }
 
 // True when the drive of a normalized directory has a drive map.
@@ -114,7 +143,10 @@ void LookupLongName(const std::string& directory, const std::string& realName, s
   MapLocation map = ChooseMap(directory);
   MapRedirect redirect(map.file);
   std::string value;
-  displayName = ReadProfileEntry(map.section, realName, value) == 0 ? value : realName;
+  if (ReadProfileEntry(map.section, realName, value) == 0)
+    displayName = value;
+  else
+    displayName = ShownName(directory, realName);
 }
 
 DirectoryLongNames::DirectoryLongNames(const std::string& directory) {
@@ -132,6 +164,11 @@ std::string MapFileDirectory(const std::string& directory) {
   const MapLocation map = ChooseMap(directory);
   const std::string::size_type slash = map.file.rfind('\\');
   return slash == std::string::npos ? std::string() : map.file.substr(0, slash + 1);
+}
+
+void DirectoryLongNames::Lookup(const dosfs::Entry& entry, std::string& displayName) const {
+  map_.Get(entry.name.c_str(), "*", displayName, kReadLimit);
+  if (displayName == "*") displayName = dosfs::ShownName(entry);
 }
 
 bool SetLongName(const std::string& directory, const std::string& realName, const std::string& longName) {
@@ -152,8 +189,37 @@ bool CopyLongName(const std::string& sourceDirectory, const std::string& sourceN
   std::optional<profile::ResolvedFile> otherMap;
   if (target.file != source.file) otherMap.emplace(target.file);
   std::string value;
-  const std::string displayName = ReadEntry(sourceMap, source.section, sourceName, value) == 0 ? value : sourceName;
-  return WriteEntry(otherMap ? *otherMap : sourceMap, target.section, targetName, displayName);
+  const std::string displayName =
+      ReadEntry(sourceMap, source.section, sourceName, value) == 0
+          ? value
+          : CarriedName(sourceDirectory, sourceName, targetDirectory, targetName);
+  const profile::ResolvedFile& targetMap = otherMap ? *otherMap : sourceMap;
+  // A host name that the map cannot hold is not stored; the target shows it by itself.
+  if (Storable(displayName)) return WriteEntry(targetMap, target.section, targetName, displayName);
+  if (ReadEntry(targetMap, target.section, targetName, value) == 0)
+    return WriteEntry(targetMap, target.section, targetName, "*");
+  return true;
+}
+
+bool MoveLongName(const std::string& sourceDirectory, const std::string& sourceName,
+                  const std::string& targetDirectory, const std::string& targetName) {
+  std::string displayName;
+  bool written;
+  {
+    const MapLocation source = ChooseMap(sourceDirectory);
+    MapRedirect redirect(source.file);
+    std::string value;
+    displayName = ReadProfileEntry(source.section, sourceName, value) == 0
+                      ? value
+                      : CarriedName(sourceDirectory, sourceName, targetDirectory, targetName);
+    written = WriteProfileEntry(source.section, sourceName, "*");
+  }
+  return StoreLongName(targetDirectory, targetName, displayName) && written;
+}
+
+bool StoreLongName(const std::string& directory, const std::string& realName, const std::string& longName) {
+  if (Storable(longName)) return SetLongName(directory, realName, longName);
+  return RemoveLongName(directory, realName);
 }
 
 bool RemoveLongName(const std::string& directory, const std::string& realName) {

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "platform/dosfs.h"
 #include "platform/profile.h"
 
 namespace names {
@@ -40,7 +41,9 @@ bool WriteProfileEntry(const std::string& section, const std::string& key, const
 
 // The directory may be given in any of the forms callers have at hand: C:\WORK,
 // C:\WORK\ and "C:\WORK " are one directory, and so are C:, C:\ and "C: ".
-// displayName := the long name of the file, or the real file name when it has none.
+// displayName := the long name of the file; when it has none, the name it shows
+// (dosfs::ShownName: its host name where that is no 8.3 name), or the real file name
+// when the file is not there.
 void LookupLongName(const std::string& directory, const std::string& realName, std::string& displayName);
 
 // The long names of one directory as they are at one moment, for a listing that shows
@@ -50,6 +53,9 @@ class DirectoryLongNames {
  public:
   explicit DirectoryLongNames(const std::string& directory);
   void Lookup(const std::string& realName, std::string& displayName) const;
+  // The same for a listed entry of the directory, which shows its host name when it has
+  // no long name (dosfs::ShownName).
+  void Lookup(const dosfs::Entry& entry, std::string& displayName) const;
 
  private:
   profile::SectionSnapshot map_;
@@ -64,11 +70,20 @@ std::string MapFileDirectory(const std::string& directory);
 // write failed (as WriteProfileEntry).
 bool SetLongName(const std::string& directory, const std::string& realName, const std::string& longName);
 
-// Gives a file the long name another file has (its real name when it has none), as
-// LookupLongName of the one and SetLongName of the other do; when both directories are
-// on one drive, whether it has a drive map is looked at once for both. false when the
-// write failed.
+// Gives a file the long name another file has (the name it shows when it has none: its
+// host name, or its real name), as LookupLongName of the one and SetLongName of the
+// other do; when both directories are on one drive, whether it has a drive map is
+// looked at once for both. A host name that CP932 cannot hold is not stored (an entry
+// the target had goes). false when the write failed.
 bool CopyLongName(const std::string& sourceDirectory, const std::string& sourceName,
+                  const std::string& targetDirectory, const std::string& targetName);
+// Stores a long name as SetLongName does, except a text that CP932 cannot hold (a host
+// name): that is not stored, and an entry the file had goes. false when the write failed.
+bool StoreLongName(const std::string& directory, const std::string& realName, const std::string& longName);
+// The same for a move: the source's entry is removed; without one, the name the source
+// shows is carried (the name the target shows when the source is gone already and the
+// target kept its name). false when a write failed.
+bool MoveLongName(const std::string& sourceDirectory, const std::string& sourceName,
                   const std::string& targetDirectory, const std::string& targetName);
 // Removes the entry of a file that has one; for a file without one nothing is written.
 // false when the write failed.

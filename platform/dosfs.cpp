@@ -176,6 +176,28 @@ void KeepOwner(int fd, const struct stat& old) {
   }
 }
 
+// After an entry was placed under the host name it keeps (KeepsHostName): the entry that
+// had the asked 8.3 name goes, replaced by it (a copy asked before replacing it). Where
+// the kept name did not get the asked 8.3 name after all, the entry takes the host name it
+// would have had without keeping (t's), as it would without. 0 or an error number; on
+// failure the placed entry is gone again when the old one could not go.
+int SettleKept(std::string_view to, const Resolved& t, const Resolved& kept, EntryKind kind) {
+  Changed(kept.dir, kept.name, true, kind);
+  if (t.exists) {
+    if (unlink(t.host.c_str()) != 0) {
+      const int e = vberror::FromErrno(errno);
+      if (unlink(kept.host.c_str()) == 0) Changed(kept.dir, kept.name, false);
+      return e;
+    }
+    Changed(t.dir, t.name, false);
+  }
+  if (HasAskedName(to, kept)) return 0;
+  if (renameat2(AT_FDCWD, kept.host.c_str(), AT_FDCWD, t.host.c_str(), RENAME_NOREPLACE) != 0) return 0;
+  Changed(kept.dir, kept.name, false);
+  Changed(t.dir, t.name, true, kind);
+  return 0;
+}
+
 // The directory a DOS path names, resolved, and its 8.3 view; 0 or an error number.
 int ViewOf(std::string_view dosDir, Resolved& r, std::shared_ptr<const View>& table) {
   if (int e = ResolveDirectory(dosDir, r)) return e;
@@ -250,8 +272,9 @@ bool HiddenDirectory(const std::string& host, const std::string& hostName, bool&
 // ascending order. Only the entries that may be directories are looked at: one the
 // directory read gave as a directory has its attributes read, one of unknown kind (a
 // symbolic link, or a name that came since) its status too.
-int ListSubdirectories(std::string_view dosDir, std::vector<std::string>& out) {
+int ListSubdirectories(std::string_view dosDir, std::vector<std::string>& out, std::vector<std::string>& shown) {
   out.clear();
+  shown.clear();
   Resolved r;
   std::shared_ptr<const View> table;
   if (int e = ViewOf(dosDir, r, table)) return e;
@@ -267,15 +290,20 @@ int ListSubdirectories(std::string_view dosDir, std::vector<std::string>& out) {
     const Item& item = table->byKey.at(*key);
     if (known) {
       bool gone = false;
-      if (!HiddenDirectory(Join(r.host, item.host), item.host, gone) && !gone) out.push_back(item.name);
+      if (!HiddenDirectory(Join(r.host, item.host), item.host, gone) && !gone) {
+        out.push_back(item.name);
+        shown.push_back(ShownOf(item.host, item.name));
+      }
       continue;
     }
     if (dirFd < 0) dirFd = open(r.host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     Entry e;
     struct stat st;
     if (FillEntry(r.host, dirFd < 0 ? AT_FDCWD : dirFd, item, e, st) && (e.attr & ATTR_DIRECTORY) &&
-        !(e.attr & (ATTR_HIDDEN | ATTR_SYSTEM)))
+        !(e.attr & (ATTR_HIDDEN | ATTR_SYSTEM))) {
       out.push_back(item.name);
+      shown.push_back(ShownOf(item.host, item.name));
+    }
   }
   if (dirFd >= 0) close(dirFd);
   return 0;
@@ -354,8 +382,16 @@ int Copy(std::string_view from, std::string_view to, bool durable, bool replace)
     if (!tmp.empty()) unlink(tmp.c_str());
     return e;
   }
-  if (int err = PlaceCopy(out, tmp, t)) return err;
-  Changed(t.dir, t.name, true, EntryKind::kFile);
+  // A copy that keeps the source's 8.3 name keeps its host name too, so that other
+  // programs see the same name there.
+  Resolved kept;
+  const bool keep = KeepsHostName(s, t, kept);
+  if (int err = PlaceCopy(out, tmp, keep ? kept : t)) return err;
+  if (keep) {
+    if (int err = SettleKept(to, t, kept, EntryKind::kFile)) return err;
+  } else {
+    Changed(t.dir, t.name, true, EntryKind::kFile);
+  }
   // The copy is complete whatever the flush of its directory says; a move keeps its source
   // when the entry may not be on the disk.
   if (durable && !SyncDirectory(t.dir)) return vberror::kDeviceIO;
@@ -399,14 +435,22 @@ int RenameFile(std::string_view from, std::string_view to) {
         }))
       return vberror::kPathFileAccess;
   }
-  if (renameat2(AT_FDCWD, s.host.c_str(), AT_FDCWD, t.host.c_str(), RENAME_NOREPLACE) != 0) {
+  // A move that keeps the 8.3 name keeps the host name too.
+  Resolved kept;
+  const bool keep = KeepsHostName(s, t, kept);
+  const std::string& host = keep ? kept.host : t.host;
+  if (renameat2(AT_FDCWD, s.host.c_str(), AT_FDCWD, host.c_str(), RENAME_NOREPLACE) != 0) {
     int err = errno;
     if (err != EINVAL && err != ENOSYS && err != ENOTSUP) return vberror::FromErrno(err);
-    if (access(t.host.c_str(), F_OK) == 0) return vberror::kFileExists;
-    if (rename(s.host.c_str(), t.host.c_str()) != 0) return vberror::FromErrno(errno);
+    if (access(host.c_str(), F_OK) == 0) return vberror::kFileExists;
+    if (rename(s.host.c_str(), host.c_str()) != 0) return vberror::FromErrno(errno);
   }
   Changed(s.dir, s.name, false);
-  Changed(t.dir, t.name, true, S_ISDIR(s.st.st_mode) ? EntryKind::kDirectory : EntryKind::kFile);
+  const EntryKind kind = S_ISDIR(s.st.st_mode) ? EntryKind::kDirectory : EntryKind::kFile;
+  if (keep)
+    (void)SettleKept(to, t, kept, kind);  // t does not exist: nothing to remove, nothing fails
+  else
+    Changed(t.dir, t.name, true, kind);
   if (S_ISDIR(s.st.st_mode)) Invalidate(s.host);
   return 0;
 }
@@ -567,18 +611,21 @@ int DirListing::SetPath(std::string_view dos) {
 int DirListing::Refresh() {
   ancestors_.clear();
   subdirs_.clear();
+  ancestorsShown_.clear();
+  subdirsShown_.clear();
   Resolved r;
   if (int e = ResolveDirectory(path_, r)) return e;
   path_ = DosOf(r);
   std::string p = path_;
-  for (;;) {
+  for (size_t k = r.names.size();; --k) {
     ancestors_.push_back(p);
+    ancestorsShown_.push_back(k == 0 ? p : ShownOf(r.hosts[k - 1], r.names[k - 1]));
     if (p.size() <= 3) break;  // "C:\"
     size_t cut = p.rfind('\\');
     p = cut == 2 ? p.substr(0, 3) : p.substr(0, cut);
   }
   std::vector<std::string> names;
-  if (int e = ListSubdirectories(path_, names)) return e;
+  if (int e = ListSubdirectories(path_, names, subdirsShown_)) return e;
   std::string prefix = path_.size() == 3 ? path_ : path_ + "\\";
   subdirs_.reserve(names.size());
   for (const std::string& name : names) subdirs_.push_back(prefix + name);
@@ -591,6 +638,12 @@ std::string DirListing::List(int index) const {
     return k < ancestors_.size() ? ancestors_[k] : std::string();
   }
   return static_cast<size_t>(index) < subdirs_.size() ? subdirs_[index] : std::string();
+}
+
+std::string DirListing::Shown(int index) const {
+  const std::vector<std::string>& list = index < 0 ? ancestorsShown_ : subdirsShown_;
+  size_t k = index < 0 ? static_cast<size_t>(-(index + 1)) : static_cast<size_t>(index);
+  return k < list.size() ? list[k] : std::string();
 }
 
 const std::string& FileListing::Pattern() {

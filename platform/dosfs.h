@@ -86,6 +86,16 @@ struct Entry {
   time_t mtime = 0;       // modification time (local time as the platform shows it)
 };
 
+// Host names as long names. While the machine's switch is on (MACHINE.INI [Machine]
+// HostNames=, on when missing), an entry whose host name is not its 8.3 name (letter
+// case aside) shows its host name wherever a long name would show: ShownName gives that
+// host name as UTF-8, else the 8.3 name. With the switch off it is always the 8.3 name.
+bool HostNamesShown();
+std::string ShownName(const Entry& e);
+// The shown name of an existing file or directory: 0, or an error number (53 when it
+// is missing). The root of a drive shows as itself ("C:\").
+[[nodiscard]] int ShownName(std::string_view dosPath, std::string& shown);
+
 // Lists every entry of a directory (files and subdirectories, without "." and ".."), in
 // ascending order of 8.3 name (CP932 bytes).
 [[nodiscard]] int ListDirectory(std::string_view dosDir, std::vector<Entry>& out);
@@ -150,10 +160,14 @@ class DirListing {
   const std::string& Path() const { return path_; }
   int ListCount() const { return static_cast<int>(subdirs_.size()); }
   std::string List(int index) const;
+  // The shown name (ShownName) of the last component of List(index): the root as its
+  // path, "" where List gives "".
+  std::string Shown(int index) const;
  private:
   std::string path_;
   std::vector<std::string> ancestors_;  // [0] the directory itself, [1] its parent...
   std::vector<std::string> subdirs_;
+  std::vector<std::string> ancestorsShown_, subdirsShown_;
 };
 
 // The file listing: the files of a directory in ascending order of 8.3 name; hidden

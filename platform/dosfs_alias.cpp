@@ -188,6 +188,17 @@ HostName Describe(std::string host) {
   return h;
 }
 
+}  // namespace
+
+std::string HostText(const std::string& host) {
+  if (IsValidUtf8(host)) return host;
+  std::string text;
+  if (cp932::ToUtf8(host, text)) return text;
+  return cp932::ToUtf8Lossy(host);
+}
+
+namespace {
+
 // The key of a host name shown as itself, empty when it is no valid 8.3 name.
 std::string OwnKey(const HostName& h) { return h.hasCp && Valid83Cp(h.cp) ? cp932::ToUpper(h.cp) : std::string(); }
 

@@ -33,6 +33,10 @@ size_t Cp932CharWidth(std::string_view s, size_t i);
 // The 8.3 test on CP932 bytes.
 bool Valid83Cp(std::string_view s);
 
+// A host name as UTF-8 text: as it is when it is UTF-8, read as CP932 when it is valid
+// CP932, else with every invalid sequence shown as U+FFFD.
+std::string HostText(const std::string& host);
+
 // One host name with its 8.3 name.
 struct Item {
   std::string host;    // host name

@@ -26,6 +26,31 @@ bool KeyOf(std::string_view utf8, std::string& key) {
 
 }  // namespace
 
+std::string ShownOf(const std::string& host, const std::string& name) {
+  if (!machine::Current().hostNames) return name;
+  std::string text = HostText(host);
+  return cp932::EqualNoCaseUtf8(text, name) ? name : text;
+}
+
+bool KeepsHostName(const Resolved& s, const Resolved& t, Resolved& kept) {
+  if (!machine::Current().hostNames || IsRoot(s) || IsRoot(t) || s.names.empty()) return false;
+  if (!cp932::EqualNoCaseUtf8(t.path.parts.back(), s.names.back()) || t.name == s.name) return false;
+  kept = t;
+  kept.name = s.name;
+  kept.host = Join(t.dir, s.name);
+  struct stat st{};
+  if (lstat(kept.host.c_str(), &st) == 0) return false;  // another entry has that host name
+  kept.exists = false;
+  kept.st = {};
+  if (!kept.hosts.empty()) kept.hosts.back() = s.name;
+  return true;
+}
+
+bool HasAskedName(std::string_view to, const Resolved& kept) {
+  Resolved now;
+  return Resolve(to, now) == 0 && now.exists && now.name == kept.name;
+}
+
 std::string Join(const std::string& dir, std::string_view name) {
   std::string p = dir;
   if (p.empty() || p.back() != '/') p += '/';
@@ -67,6 +92,7 @@ int Walk(Resolved& r, const std::vector<std::string>& keys, size_t from, std::st
       r.name = parts[i];
       r.host = Join(cur, r.name);
       r.names.push_back(parts[i]);
+      r.hosts.push_back(parts[i]);
       r.exists = false;
       r.st = {};
       return 0;
@@ -75,6 +101,7 @@ int Walk(Resolved& r, const std::vector<std::string>& keys, size_t from, std::st
     r.name = item.host;
     r.host = Join(cur, item.host);
     r.names.push_back(item.name);
+    r.hosts.push_back(item.host);
     if (stat(r.host.c_str(), &r.st) != 0 && lstat(r.host.c_str(), &r.st) != 0) {
       // Listed a moment ago but gone now.
       if (!last) return vberror::kPathNotFound;
@@ -120,6 +147,7 @@ int Resolve(std::string_view dos, Resolved& r) {
         r.host = std::move(host);
         r.exists = true;
         r.names = keys;
+        r.hosts = keys;
         return 0;
       }
     }
@@ -127,6 +155,7 @@ int Resolve(std::string_view dos, Resolved& r) {
     if (stat(parent.c_str(), &st) == 0) {
       if (!S_ISDIR(st.st_mode)) return parts.size() == 1 ? vberror::kDeviceUnavailable : vberror::kPathNotFound;
       r.names.assign(keys.begin(), keys.end() - 1);
+      r.hosts.assign(keys.begin(), keys.end() - 1);
       return Walk(r, keys, parts.size() - 1, parent, st);
     }
     if (parts.size() == 1) return vberror::kDeviceUnavailable;
@@ -134,6 +163,7 @@ int Resolve(std::string_view dos, Resolved& r) {
   struct stat st{};
   if (stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return vberror::kDeviceUnavailable;
   r.names.clear();
+  r.hosts.clear();
   return Walk(r, keys, 0, root, st);
 }
 
@@ -209,6 +239,18 @@ std::string Normalize(std::string_view dos) {
 bool IsValid83(std::string_view name) {
   std::string cp;
   return cp932::FromUtf8(name, cp) && Valid83Cp(cp);
+}
+
+bool HostNamesShown() { return machine::Current().hostNames; }
+
+std::string ShownName(const Entry& e) { return ShownOf(e.hostName, e.name); }
+
+int ShownName(std::string_view dosPath, std::string& shown) {
+  Resolved r;
+  if (int e = Resolve(dosPath, r)) return e;
+  if (!r.exists) return vberror::kFileNotFound;
+  shown = IsRoot(r) ? DosOf(r) : ShownOf(r.name, r.names.back());
+  return 0;
 }
 
 int ToHost(std::string_view dos, std::string& host) {

@@ -237,6 +237,9 @@ bool SaveMachine(const Machine& m, std::string* error) {
   text += "Windows=" + m.windowsDir + "\r\n";
   text += "System=" + m.systemDir + "\r\n";
   text += "Program=" + m.programDir + "\r\n";
+  text += "; HostNames=1 shows host names that are not 8.3 names as long names and keeps them\r\n"
+          "; when files are copied or moved; HostNames=0 shows and copies 8.3 names only.\r\n";
+  text += std::string("HostNames=") + (m.hostNames ? "1" : "0") + "\r\n";
   for (const Drive& d : m.drives) {
     text += "\r\n[Drive ";
     text += d.letter;
@@ -263,6 +266,7 @@ bool ReadMachine(const std::string& dir, Machine& m, std::string* error) {
   out.windowsDir = DosDir(Read("Machine", "Windows", "", file), out.windowsDir);
   out.systemDir = DosDir(Read("Machine", "System", "", file), out.systemDir);
   out.programDir = DosDir(Read("Machine", "Program", "", file), out.programDir);
+  out.hostNames = Read("Machine", "HostNames", "1", file) != "0";
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     std::string section = std::string("Drive ") + letter;
     std::string path = Read(section.c_str(), "Path", "", file);

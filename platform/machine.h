@@ -30,6 +30,9 @@ struct Machine {
   std::string windowsDir = "C:\\WINDOWS";
   std::string systemDir = "C:\\WINDOWS\\SYSTEM";
   std::string programDir = "C:\\FOLVANE";  // configured program directory (no trailing "\")
+  // Whether host names that are not 8.3 names are shown as long names and kept by
+  // copies ([Machine] HostNames=, 1 when missing; 0 gives the plain 8.3 behaviour).
+  bool hostNames = true;
 };
 
 // The machine directory named by FOLVANE_MACHINE, else $XDG_DATA_HOME/folvane,
@@ -73,7 +76,7 @@ bool OpenMachine(const std::string& dir, const MachineSources& sources, std::str
 bool OpenMachine(const std::string& dir, const std::string& resourceDir, std::string* error = nullptr);
 
 // MACHINE.INI, the drive table of a machine directory (CP932, CR LF):
-//   [Machine]    Windows=C:\WINDOWS  System=C:\WINDOWS\SYSTEM  Program=C:\FOLVANE
+//   [Machine]    Windows=C:\WINDOWS  System=C:\WINDOWS\SYSTEM  Program=C:\FOLVANE  HostNames=1
 //   [Drive C]    Path=drive_c  Type=fixed  Label=FOLVANE
 //   [Drive H]    Path=~        Type=fixed  Label=HOME
 // one [Drive X] section per mapped letter; Path= is relative to the machine directory,

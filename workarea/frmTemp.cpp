@@ -157,7 +157,7 @@ void frmTemp::ReadList() {
     entry.size = e.size;
     entry.modified = e.mtime;
     entry.attributes = e.attr;
-    longNames.Lookup(e.name, entry.displayName);
+    longNames.Lookup(e, entry.displayName);
     entry.picture = filewin::KindPicture(directory, e.name, e.attr, filewin::ProgramTest::WholeCell);
     lines.push_back({filewin::FormatFileLine(entry, flags), entry.picture, filewin::kFileIndent});
     names.push_back(e.name);

@@ -6,6 +6,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "tests/setup/RunProgram.h"
@@ -83,9 +86,10 @@ TEST_F(CommandLineTest, HelpAndVersionAnswerOnStandardOutput) {
     EXPECT_EQ(r.err, "");
     EXPECT_FALSE(fs::exists(Machine())) << "an informational option touches no machine";
     if (std::string(option) == "--help") {
-      EXPECT_EQ(r.out.rfind("使い方: folvane [--report | --help | --version]\n"
-                            "Usage: folvane [--report | --help | --version]\n", 0), 0u) << r.out;
+      EXPECT_EQ(r.out.rfind("使い方: folvane [--report | --list パス | --help | --version]\n"
+                            "Usage: folvane [--report | --list PATH | --help | --version]\n", 0), 0u) << r.out;
       EXPECT_NE(r.out.find("--report"), std::string::npos);
+      EXPECT_NE(r.out.find("  --list PATH"), std::string::npos);
     } else {
       EXPECT_EQ(r.out, "フォルベイン (folvane) V1.1A\n");
     }
@@ -99,6 +103,87 @@ TEST_F(CommandLineTest, HelpAndVersionAnswerOnStandardOutput) {
 TEST_F(CommandLineTest, HelpThatCannotBeWrittenFails) {
   ProgramResult r = RunWithArgv({"/bin/sh", "-c", "exec \"$0\" --help >/dev/full", FOLVANE_EXE}, {});
   EXPECT_EQ(r.status, 1);
+}
+
+// "--list" reaches the machine as the start does (a new one is made), opens no window
+// and prints what a file window shows: subdirectories, then files, with host names.
+TEST_F(CommandLineTest, TheListingOfTheHomeDriveShowsHostNamesWithoutADisplay) {
+  const fs::path home = root_ / "home";
+  fs::create_directories(home / "写真フォルダ");
+  { std::ofstream(home / "Quarterly report 2026.pdf") << "12345"; }
+  { std::ofstream(home / "README.TXT") << "ab"; }
+  ProgramResult r = Run({"--list", "H:\\"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < r.out.size();) {
+    size_t nl = r.out.find('\n', at);
+    lines.push_back(r.out.substr(at, nl - at));
+    at = nl + 1;
+  }
+  // The home directory also holds what the machine's start wrote (.local): hidden.
+  auto fields = [](const std::string& line) {
+    std::vector<std::string> f;
+    for (size_t at = 0;;) {
+      size_t tab = line.find('\t', at);
+      f.push_back(line.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
+      if (tab == std::string::npos) break;
+      at = tab + 1;
+    }
+    return f;
+  };
+  std::vector<std::vector<std::string>> rows;
+  for (const std::string& l : lines) rows.push_back(fields(l));
+  auto find = [&](const std::string& shown) -> const std::vector<std::string>* {
+    for (const auto& row : rows)
+      if (row.size() == 4 && row[1] == shown) return &row;
+    return nullptr;
+  };
+  const auto* photos = find("写真フォルダ");
+  const auto* report = find("Quarterly report 2026.pdf");
+  const auto* readme = find("README.TXT");
+  ASSERT_TRUE(photos && report && readme) << r.out;
+  EXPECT_EQ((*photos)[2], "<DIR>");
+  EXPECT_EQ((*report)[2], "5");
+  EXPECT_EQ((*readme)[0], "README.TXT");
+  EXPECT_NE((*report)[0], "Quarterly report 2026.pdf");
+  EXPECT_EQ((*report)[3].size(), 14u);  // yy/mm/dd hh:nn
+  EXPECT_LT(photos - rows.data(), report - rows.data()) << "directories come first";
+  // A new machine writes the switch, with a comment.
+  std::ifstream ini(Machine() / "MACHINE.INI");
+  const std::string text((std::istreambuf_iterator<char>(ini)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("\r\nHostNames=1\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("; HostNames=1 "), std::string::npos) << text;
+  // A host path inside the drive lists the same.
+  ProgramResult host = Run({"--list", home.string()});
+  EXPECT_EQ(host.status, 0) << host.err;
+  EXPECT_EQ(host.out, r.out);
+}
+
+TEST_F(CommandLineTest, TheListingWithTheSwitchOffShows83Names) {
+  const fs::path home = root_ / "home";
+  { std::ofstream(home / "Quarterly report 2026.pdf") << "12345"; }
+  ASSERT_EQ(Run({"--list", "H:\\"}).status, 0);
+  std::ifstream in(Machine() / "MACHINE.INI");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t at = text.find("\r\nHostNames=1");
+  ASSERT_NE(at, std::string::npos);
+  text[at + 12] = '0';
+  { std::ofstream(Machine() / "MACHINE.INI", std::ios::binary | std::ios::trunc) << text; }
+  ProgramResult r = Run({"--list", "H:\\"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.find("Quarterly report 2026.pdf"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("QUAR"), std::string::npos) << r.out;
+}
+
+TEST_F(CommandLineTest, AListingThatFailsPrintsThePlatformsTextAndExits1) {
+  ProgramResult r = Run({"--list", "H:\\NOWHERE"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "パスが見つかりません。\n");
+  ProgramResult outside = Run({"--list", "/"});
+  EXPECT_EQ(outside.status, 1);
+  EXPECT_EQ(outside.err, "パスが見つかりません。\n");
 }
 
 }  // namespace

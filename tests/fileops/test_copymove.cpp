@@ -2,6 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <set>
+#include <vector>
+
+#include "names/longname.h"
+#include "platform/dosfs.h"
+#include "platform/machine.h"
 #include "platform/vberror.h"
 #include "tests/fileops/FileOpsFixture.h"
 
@@ -242,6 +249,76 @@ TEST_F(FileOpsTest, EachCompletedFileRefreshesAllWindows) {
   fileops::CopyOneFile("C:\\A\\GONE.TXT", "C:\\B\\GONE.TXT");
   EXPECT_EQ(one->refreshes, 2);
   EXPECT_EQ(two->refreshes, 2);
+}
+
+// ---- Host names ----
+
+// The 8.3 name a host name of a directory has.
+std::string NameOf(const std::string& dosDir, const std::string& hostName) {
+  std::vector<dosfs::Entry> entries;
+  EXPECT_EQ(dosfs::ListDirectory(dosDir, entries), 0);
+  for (const dosfs::Entry& e : entries)
+    if (e.hostName == hostName) return e.name;
+  ADD_FAILURE() << hostName;
+  return "";
+}
+
+std::set<std::string> HostNamesIn(const std::string& hostDir) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(hostDir)) names.insert(e.path().filename().string());
+  return names;
+}
+
+TEST_F(FileOpsTest, CopyAndMoveKeepTheHostNameAndCarryTheShownName) {
+  machine.WriteFile("C:\\A\\Quarterly report 2026.pdf", "q");
+  machine.WriteFile("C:\\A\\日本語メモ.TXT", "m");
+  const std::string b = machine.MakeDir("C:\\B");
+  const std::string report = NameOf("C:\\A", "Quarterly report 2026.pdf");
+  const std::string memo = NameOf("C:\\A", "日本語メモ.TXT");
+  fileops::CopyOneFile("C:\\A\\" + report, "C:\\B\\" + report);
+  fileops::MoveOneFile("C:\\A\\" + memo, "C:\\B\\" + memo);
+  EXPECT_EQ(HostNamesIn(b), (std::set<std::string>{"Quarterly report 2026.pdf", "日本語メモ.TXT"}));
+  EXPECT_EQ(Entry("C:\\B", report), "Quarterly report 2026.pdf");
+  EXPECT_EQ(Entry("C:\\B", memo), "日本語メモ.TXT");  // the move's source was gone when it was carried
+  EXPECT_EQ(Entry("C:\\A", report), "*");
+  EXPECT_EQ(Entry("C:\\A", memo), "*");
+  // A typed new name gives that name; the shown name goes with it.
+  fileops::CopyOneFile("C:\\A\\" + report, "C:\\B\\NEW.PDF");
+  EXPECT_TRUE(HostNamesIn(b).count("NEW.PDF"));
+  EXPECT_EQ(Entry("C:\\B", "NEW.PDF"), "Quarterly report 2026.pdf");
+  EXPECT_EQ(boxes.Count(), 0u);
+}
+
+TEST_F(FileOpsTest, AHostNameTheMapCannotHoldTravelsWithoutAnEntryAndWithoutAMessage) {
+  const std::string host = "smile \xF0\x9F\x98\x80.txt";
+  machine.WriteFile("C:\\A\\" + host, "s");
+  const std::string b = machine.MakeDir("C:\\B");
+  const std::string name = NameOf("C:\\A", host);
+  SetLongName("C:\\B", name, "古い名前");  // an entry of a file that was there before
+  fileops::CopyOneFile("C:\\A\\" + name, "C:\\B\\" + name);
+  EXPECT_EQ(HostNamesIn(b), (std::set<std::string>{host}));
+  EXPECT_EQ(Entry("C:\\B", name), "*");
+  std::string shown;
+  names::LookupLongName("C:\\B", name, shown);
+  EXPECT_EQ(shown, host);
+  const std::string c = machine.MakeDir("C:\\C");
+  fileops::MoveOneFile("C:\\B\\" + name, "C:\\C\\" + name);
+  EXPECT_EQ(HostNamesIn(c), (std::set<std::string>{host}));
+  EXPECT_TRUE(HostNamesIn(b).empty());
+  EXPECT_EQ(Entry("C:\\C", name), "*");
+  EXPECT_EQ(boxes.Count(), 0u);
+}
+
+TEST_F(FileOpsTest, WithTheSwitchOffCopiesCarryThe83Name) {
+  machine.WriteFile("C:\\A\\Quarterly report 2026.pdf", "q");
+  const std::string b = machine.MakeDir("C:\\B");
+  const std::string report = NameOf("C:\\A", "Quarterly report 2026.pdf");
+  machine::Machine m = machine::Current();
+  m.hostNames = false;
+  machine::SetCurrent(m);
+  fileops::CopyOneFile("C:\\A\\" + report, "C:\\B\\" + report);
+  EXPECT_EQ(HostNamesIn(b), (std::set<std::string>{report}));
+  EXPECT_EQ(Entry("C:\\B", report), report);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "fileops/frmCopy.h"
 #include "fileops/frmDelete.h"
 #include "fileops/frmMove.h"
+#include "platform/dosfs.h"
 #include "ui/fonts.h"
 #include "tests/fileops/FileOpsFixture.h"
 #include "tests/support/ReplaceCounter.h"
@@ -336,6 +337,34 @@ TEST_F(DialogTest, Pictures) {
   move.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&move));
   EXPECT_FALSE(testui::SaveImage(move.grab().toImage(), out.path(), "fileops_move.png").empty());
+}
+
+// The dialogs copy and move files that show their host names under those names.
+TEST_F(DialogTest, CopyAndMoveByDialogKeepTheHostNames) {
+  machine.WriteFile("C:\\A\\Quarterly report 2026.pdf", "q");
+  machine.WriteFile("C:\\A\\Documents list.txt", "d");
+  machine.MakeDir("C:\\B");
+  machine.MakeDir("C:\\C");
+  std::string report, list;
+  ASSERT_EQ(dosfs::HostToDos(machine.HostPath("C:\\A\\Quarterly report 2026.pdf"), report), 0);
+  ASSERT_EQ(dosfs::HostToDos(machine.HostPath("C:\\A\\Documents list.txt"), list), 0);
+  report = report.substr(5);
+  list = list.substr(5);
+  {
+    fileops::frmCopy dialog;
+    Run(dialog, report + " " + list, "C:\\B\\");
+  }
+  {
+    fileops::frmMove dialog;
+    Run(dialog, list, "C:\\C");
+  }
+  EXPECT_TRUE(std::filesystem::exists(machine.HostPath("C:\\B\\Quarterly report 2026.pdf")));
+  EXPECT_TRUE(std::filesystem::exists(machine.HostPath("C:\\B\\Documents list.txt")));
+  EXPECT_TRUE(std::filesystem::exists(machine.HostPath("C:\\C\\Documents list.txt")));
+  EXPECT_FALSE(std::filesystem::exists(machine.HostPath("C:\\A\\Documents list.txt")));
+  EXPECT_EQ(Entry("C:\\B", report), "Quarterly report 2026.pdf");
+  EXPECT_EQ(Entry("C:\\C", list), "Documents list.txt");
+  EXPECT_EQ(boxes.Count(), 0u);
 }
 
 }  // namespace

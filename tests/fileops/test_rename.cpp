@@ -1,6 +1,9 @@
 #include "fileops/rename.h"
 
+#include <filesystem>
+
 #include "fileops/frmChange.h"
+#include "platform/dosfs.h"
 #include "platform/vberror.h"
 #include "tests/fileops/EditFixture.h"
 
@@ -239,6 +242,24 @@ TEST_F(RenameTest, EmptyNameKeepsTheDialogOpen) {
   for (const auto& b : boxes.Boxes()) ExpectBox(b, kBad, kPlain);
   EXPECT_FALSE(Exists("C:\\WORK\\NEW.TXT"));
   EXPECT_EQ(window->refreshes, 0);
+}
+
+// A file that shows its host name: the dialog proposes that name, and a long name typed
+// for it is stored while the host file keeps its name.
+TEST_F(RenameTest, TheDialogProposesTheShownHostName) {
+  const std::string host = machine.WriteFile("C:\\WORK\\Quarterly report 2026.pdf", "q");
+  std::string dos;
+  ASSERT_EQ(dosfs::HostToDos(host, dos), 0);
+  const std::string name = dos.substr(dos.rfind('\\') + 1);
+  ASSERT_EQ(window->RefreshFileList(), 0);
+  Rename(name, "四半期報告", [&](fileops::frmChange& d) {
+    EXPECT_EQ(d.txtFrom->text().toStdString(), name);
+    EXPECT_EQ(d.txtTo->text().toStdString(), "Quarterly report 2026.pdf");
+    d.txtTo->clear();
+  });
+  EXPECT_EQ(Entry("C:\\WORK", name), "四半期報告");
+  EXPECT_TRUE(std::filesystem::exists(host));
+  EXPECT_EQ(boxes.Count(), 0u);
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 // subdirectory line of the window's own tree; nothing for the directory dragged from.
 #include <QCursor>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "filewin/filedrag.h"
 #include "ui/drag.h"
 
@@ -150,6 +153,45 @@ TEST_F(DragTest, TheRightButtonAloneDragsNothing) {
   QTest::mouseMove(src->lstFile->viewport(), p + QPoint(5, 5));
   EXPECT_FALSE(ui::Dragging());
   QTest::mouseRelease(src->lstFile->viewport(), Qt::RightButton, Qt::NoModifier, p + QPoint(5, 5));
+}
+
+// Files dragged with their host names: the copy and the move keep them in the target,
+// onto a file list and onto a directory of a tree, and the windows show them.
+TEST_F(DragTest, DraggedFilesKeepTheirHostNames) {
+  machine.WriteFile("C:\\SRC\\Quarterly report 2026.pdf", "q");
+  machine.WriteFile("C:\\SRC\\日本語メモ.TXT", "m");
+  ASSERT_EQ(src->RefreshFileList(), 0);
+  src->cmdEnhance_Click();
+  const std::vector<std::string> lines = Lines(src->lstFile);
+  auto row = [&](const std::string& shown) {
+    for (size_t i = 0; i < lines.size(); ++i)
+      if (lines[i].size() >= shown.size() && lines[i].compare(lines[i].size() - shown.size(), shown.size(), shown) == 0)
+        return static_cast<int>(i);
+    ADD_FAILURE() << shown << " is not shown";
+    return 0;
+  };
+  const int report = row("Quarterly report 2026.pdf"), memo = row("日本語メモ.TXT");
+  Select({report});
+  StartDrag(report, false);
+  ASSERT_TRUE(ui::Dragging());
+  MoveTo(dst->lstFile, QPoint(60, 30));
+  Drop(dst->lstFile, QPoint(60, 30), false);
+  Activate(src);
+  Select({memo});
+  StartDrag(memo, true);
+  ASSERT_EQ(dst->lstDir->List(2), "       IN");
+  const QPoint at = LinePoint(dst->lstDir, 2);
+  MoveTo(dst->lstDir, at);
+  Drop(dst->lstDir, at, true);
+
+  EXPECT_TRUE(std::filesystem::exists(machine.HostPath("C:\\DST\\Quarterly report 2026.pdf")));
+  EXPECT_TRUE(std::filesystem::exists(machine.HostPath("C:\\DST\\IN\\日本語メモ.TXT")));
+  EXPECT_TRUE(std::filesystem::exists(machine.HostPath("C:\\SRC\\Quarterly report 2026.pdf")));
+  EXPECT_FALSE(std::filesystem::exists(machine.HostPath("C:\\SRC\\日本語メモ.TXT")));
+  const std::vector<std::string> shown = Lines(dst->lstFile);
+  EXPECT_NE(std::find_if(shown.begin(), shown.end(),
+                         [](const std::string& l) { return l.find("Quarterly report 2026.pdf") != std::string::npos; }),
+            shown.end());
 }
 
 }  // namespace

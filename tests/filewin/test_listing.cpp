@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
+#include <set>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
@@ -12,6 +13,7 @@
 #include "names/longname.h"
 #include "platform/cp932.h"
 #include "platform/dosfs.h"
+#include "platform/machine.h"
 #include "platform/profile.h"
 #include "tests/support/TestMachine.h"
 
@@ -429,6 +431,117 @@ TEST_F(ListingTest, TreeBlanksCountCp932Bytes) {
   EXPECT_EQ(tree.items[2].text, std::string(8, ' ') + "日本");
   // "C:\WORK\日本" is 12 bytes (10 characters), and one blank for the separator.
   EXPECT_EQ(tree.items[3].text, std::string(13, ' ') + "ｶﾅ");
+}
+
+// ---- host names as long names ----
+
+void SetHostNames(bool on) {
+  machine::Machine m = machine::Current();
+  m.hostNames = on;
+  machine::SetCurrent(m);
+}
+
+TEST_F(ListingTest, FilesWithoutLongNamesShowTheirHostNames) {
+  tm_.WriteFile("C:\\WORK\\Quarterly report 2026.pdf", "12345");
+  tm_.WriteFile("C:\\WORK\\notes.txt");
+  tm_.WriteFile("C:\\WORK\\日本語メモ.TXT");
+  tm_.WriteFile("C:\\WORK\\Has a long name.txt");
+  std::string named;
+  ASSERT_EQ(dosfs::HostToDos(tm_.HostPath("C:\\WORK\\Has a long name.txt"), named), 0);
+  const std::string file = named.substr(named.rfind('\\') + 1);
+  names::SetLongName(kDir, file, "見積書");  // an entry wins over the host name
+
+  filewin::FileList list = Read(kNameOnly, 1);  // sorted by display name
+  std::vector<std::string> lines;
+  for (const auto& l : list.lines) lines.push_back(l.text);
+  EXPECT_EQ(lines, (std::vector<std::string>{"NOTES.TXT", "Quarterly report 2026.pdf", "見積書", "日本語メモ.TXT"}));
+  // The real-name column keeps the 8.3 name.
+  list = Read(DisplayFlags{0, 0, 0, 0, 1, 1}, 0);
+  for (size_t p = 0; p < list.lines.size(); ++p) {
+    const std::string real = filewin::FileNameOfLine(list, static_cast<int>(p));
+    EXPECT_EQ(list.lines[p].text.substr(0, real.size()), real);
+    EXPECT_TRUE(dosfs::IsValid83(real)) << real;
+  }
+  SetHostNames(false);
+  list = Read(kNameOnly, 0);
+  for (size_t p = 0; p < list.lines.size(); ++p)
+    if (filewin::FileNameOfLine(list, static_cast<int>(p)) != file)
+      EXPECT_EQ(list.lines[p].text, filewin::FileNameOfLine(list, static_cast<int>(p)));
+}
+
+TEST_F(ListingTest, TreeLinesShowHostNamesBehindTheBlanksOfTheShownPath) {
+  tm_.MakeDir("C:\\WORK\\Documents\\写真フォルダ\\Old photos");
+  tm_.MakeDir("C:\\WORK\\Documents\\写真フォルダ\\smile \xF0\x9F\x98\x80");
+  std::string dos;
+  ASSERT_EQ(dosfs::HostToDos(tm_.HostPath("C:\\WORK\\Documents\\写真フォルダ"), dos), 0);
+  filewin::DirectoryTree tree;
+  ASSERT_EQ(filewin::ReadDirectoryTree(dos, kTextHeight, tree), 0);
+  ASSERT_EQ(tree.items.size(), 6u);
+  EXPECT_EQ(tree.items[0].text, "C:\\");
+  EXPECT_EQ(tree.items[1].text, "   WORK");
+  EXPECT_EQ(tree.items[2].text, std::string(8, ' ') + "Documents");
+  // "C:\WORK\Documents" is 17 bytes, and one blank for the separator.
+  EXPECT_EQ(tree.items[3].text, std::string(18, ' ') + "写真フォルダ");
+  // "C:\WORK\Documents\写真フォルダ" is 30 bytes.
+  std::set<std::string> subdirs = {tree.items[4].text, tree.items[5].text};
+  EXPECT_EQ(subdirs, (std::set<std::string>{std::string(31, ' ') + "Old photos",
+                                            std::string(31, ' ') + "smile \xF0\x9F\x98\x80"}));
+  // The lines still lead to the DOS paths.
+  EXPECT_EQ(filewin::DirectoryOfTreeLine(tree, 3), dos);
+  SetHostNames(false);
+  ASSERT_EQ(filewin::ReadDirectoryTree(dos, kTextHeight, tree), 0);
+  EXPECT_EQ(tree.items[3].text, std::string(dos.rfind('\\') + 1, ' ') + dos.substr(dos.rfind('\\') + 1));
+}
+
+TEST_F(ListingTest, AnEntryWhoseNameCp932CannotHoldCountsTwoBytesEach) {
+  tm_.MakeDir("C:\\WORK\\\xF0\x9F\x98\x80\xF0\x9F\x98\x80 dir\\SUB");
+  std::string dos;
+  ASSERT_EQ(dosfs::HostToDos(tm_.HostPath("C:\\WORK\\\xF0\x9F\x98\x80\xF0\x9F\x98\x80 dir"), dos), 0);
+  filewin::DirectoryTree tree;
+  ASSERT_EQ(filewin::ReadDirectoryTree(dos, kTextHeight, tree), 0);
+  ASSERT_EQ(tree.items.size(), 4u);
+  EXPECT_EQ(tree.items[2].text, std::string(8, ' ') + "\xF0\x9F\x98\x80\xF0\x9F\x98\x80 dir");
+  // "C:\WORK\" 8 bytes, two characters of two, " dir" 4: 16, and one for the separator.
+  EXPECT_EQ(tree.items[3].text, std::string(17, ' ') + "SUB");
+}
+
+TEST_F(ListingTest, ListingTextGivesDirectoriesThenFilesInRealNameOrder) {
+  MakeFile("B.TXT", 7, {2026, 1, 2, 3, 4, 0});
+  MakeFile("A.TXT", 3, {2026, 1, 2, 3, 4, 0}, dosfs::ATTR_ARCHIVE, "お知らせ");
+  MakeFile("HIDDEN.TXT", 1, {2026, 1, 2, 3, 4, 0}, dosfs::ATTR_HIDDEN);
+  tm_.WriteFile("C:\\WORK\\Quarterly report 2026.pdf", "12345");
+  ASSERT_EQ(dosfs::MakeDirectory("C:\\WORK\\SUB"), 0);
+  tm_.MakeDir("C:\\WORK\\Documents");
+  std::string report, docs;
+  ASSERT_EQ(dosfs::HostToDos(tm_.HostPath("C:\\WORK\\Quarterly report 2026.pdf"), report), 0);
+  ASSERT_EQ(dosfs::HostToDos(tm_.HostPath("C:\\WORK\\Documents"), docs), 0);
+  report = report.substr(8);
+  docs = docs.substr(8);
+  time_t t = 0;
+  ASSERT_EQ(dosfs::FileDateTime("C:\\WORK\\" + report, t), 0);
+  const std::string reportTime = filewin::FormatDateTime(t);
+  ASSERT_EQ(dosfs::FileDateTime("C:\\WORK\\SUB", t), 0);
+  const std::string subTime = filewin::FormatDateTime(t);
+  ASSERT_EQ(dosfs::FileDateTime("C:\\WORK\\" + docs, t), 0);
+  const std::string docsTime = filewin::FormatDateTime(t);
+
+  std::vector<std::string> lines;
+  ASSERT_EQ(filewin::ListingText(kDir, kNameOnly, lines), 0);
+  std::vector<std::string> dirs = {docs + "\tDocuments\t<DIR>\t" + docsTime, "SUB\tSUB\t<DIR>\t" + subTime};
+  std::sort(dirs.begin(), dirs.end());
+  std::vector<std::string> files = {"A.TXT\tお知らせ\t3\t26/01/02 03:04", "B.TXT\tB.TXT\t7\t26/01/02 03:04",
+                                    "HIDDEN.TXT\tHIDDEN.TXT\t1\t26/01/02 03:04",
+                                    report + "\tQuarterly report 2026.pdf\t5\t" + reportTime};
+  std::sort(files.begin(), files.end());
+  std::vector<std::string> expected = dirs;
+  expected.insert(expected.end(), files.begin(), files.end());
+  EXPECT_EQ(lines, expected);
+  // Hidden files only with their display flag, as in the window.
+  ASSERT_EQ(filewin::ListingText(kDir, DisplayFlags{0, 0, 0, 0, 0, 0}, lines), 0);
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("HIDDEN", 0) == 0; }),
+            0);
+  EXPECT_EQ(filewin::ListingText("C:\\NOWHERE", kNameOnly, lines), 76);
+  EXPECT_TRUE(lines.empty());
 }
 
 }  // namespace

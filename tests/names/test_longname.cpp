@@ -7,6 +7,7 @@
 #include "names/longname.h"
 #include "platform/cp932.h"
 #include "platform/dosfs.h"
+#include "platform/machine.h"
 #include "platform/profile.h"
 #include "tests/support/ScriptedMsgBox.h"
 #include "tests/support/TestMachine.h"
@@ -334,6 +335,34 @@ TEST_F(LongNameTest, DirectoryLongNamesStayAsTheMapsWereWhenRead) {
   EXPECT_EQ(shown, "ドライブの");
   after.Lookup("B.TXT", shown);
   EXPECT_EQ(shown, "B.TXT");  // the drive map hides the central one
+}
+
+// A file without a long name shows its host name where that is no 8.3 name; an entry
+// still wins, and a file that is not there shows its real name.
+TEST_F(LongNameTest, LookupGivesTheHostNameOfAFileWithoutAnEntry) {
+  const std::string host = machine_.WriteFile("C:\\WORK\\Quarterly report 2026.pdf");
+  machine_.WriteFile("C:\\WORK\\notes.txt");
+  std::string dos;
+  ASSERT_EQ(dosfs::HostToDos(host, dos), 0);
+  const std::string name = dos.substr(dos.rfind('\\') + 1);
+  std::string shown;
+  for (const char* dir : {"C:\\WORK", "C:\\WORK\\", "C:\\WORK "}) {
+    names::LookupLongName(dir, name, shown);
+    EXPECT_EQ(shown, "Quarterly report 2026.pdf") << dir;
+  }
+  names::LookupLongName("C:\\WORK", "NOTES.TXT", shown);
+  EXPECT_EQ(shown, "NOTES.TXT");
+  names::LookupLongName("C:\\WORK", "GONE.TXT", shown);
+  EXPECT_EQ(shown, "GONE.TXT");
+  names::SetLongName("C:\\WORK", name, "四半期報告");
+  names::LookupLongName("C:\\WORK", name, shown);
+  EXPECT_EQ(shown, "四半期報告");
+  names::SetLongName("C:\\WORK", name, "*");
+  machine::Machine m = machine::Current();
+  m.hostNames = false;
+  machine::SetCurrent(m);
+  names::LookupLongName("C:\\WORK", name, shown);
+  EXPECT_EQ(shown, name);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // made with the Debian archiver is unpacked into the work area and listed there with
 // its contents intact; an archive of hostile names writes nothing outside the work area
 // and is reported as a failure.
+#include "filewin/listing.h"
 #include "tests/support/LzhWriter.h"
 #include "tests/workarea/WorkAreaFixture.h"
 
@@ -74,6 +75,30 @@ TEST_F(RealLibraryTest, HostileNamesWriteNothingOutsideTheWorkAreaAndAreReported
     EXPECT_FALSE(Exists(outside)) << outside;
   // What the library could unpack stays in the work area.
   EXPECT_EQ(WorkAreaFile("FINE.TXT"), "fine");
+}
+
+// Members unpacked under names that are no 8.3 names show those names in the work area,
+// and the listing of a file window (folvane --list) gives the same.
+TEST_F(RealLibraryTest, UnpackedMembersShowTheirNames) {
+  testsupport::LzhEntry memo{"\x93\xfa\x96\x7b\x8c\xea\x83\x81\x83\x82.TXT", "memo"};  // 日本語メモ.TXT in CP932
+  testsupport::LzhEntry plain{"PLAIN.TXT", "plain"};
+  testsupport::TestMachine::WriteHostFile(machine.HostPath("C:\\DL\\JP.LZH"), testsupport::LzhArchive({memo, plain}));
+  ExtractFromFileWindow("JP.LZH");
+  EXPECT_EQ(boxes.Count(), 0u);
+  workarea::frmTemp* w = WorkAreaWindow();
+  ASSERT_TRUE(w);
+  const std::vector<std::string> lines = Lines(w->lstFile);
+  ASSERT_EQ(lines.size(), 2u);
+  // In the order of real names: the alias begins with the CP932 bytes of 日本.
+  EXPECT_EQ(lines[0], "PLAIN.TXT");
+  EXPECT_EQ(lines[1], "日本語メモ.TXT");
+  std::vector<std::string> text;
+  ASSERT_EQ(filewin::ListingText("C:\\FOLVANE\\TEMP", {0, 0, 0, 0, 0, 1}, text), 0);
+  ASSERT_EQ(text.size(), 2u);
+  const std::string alias = w->FileNameOfRow(1);
+  EXPECT_EQ(text[0].substr(0, 18), "PLAIN.TXT\tPLAIN.TX");
+  EXPECT_EQ(text[1].substr(0, alias.size() + 1 + std::string("日本語メモ.TXT\t4\t").size()),
+            alias + "\t日本語メモ.TXT\t4\t");
 }
 
 }  // namespace
