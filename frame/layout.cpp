@@ -100,7 +100,10 @@ void ReopenLayout() {
   for (int n = 1; n <= 2; ++n) {
     const int flag = n == 1 ? kFlagFileWindow1 : kFlagFileWindow2;
     if (s.windowFlags[flag] == 1) {
-      QPointer<ChildForm> w = restore(flag, OpenFileWindow(), [&](ChildForm& c) { ReadWindowRecord(c, n, *main, screen); });
+      QPointer<ChildForm> w = restore(flag, OpenFileWindow(), [&](ChildForm& c) {
+        QPointer<ChildForm> self = &c;
+        ReadWindowRecord(c, n, *main, screen, [&] { return !self || closed(); });
+      });
       if (w && !w->FileListPath().empty()) read.push_back(w);
     }
     if (closed()) return;

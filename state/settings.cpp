@@ -55,9 +55,11 @@ Geometry ReadShortRecord(const char* key, const char* suffix, const ScreenSize& 
 }
 
 // Shows a directory in a file window; a device that is not available gives the program
-// directory instead. Any other error is shown and ends the restore (false).
-bool ShowDirectory(FileRecordWindow& window, const std::string& dir) {
+// directory instead. Any other error is shown and ends the restore (false); so does the
+// window's closing while the directory is shown (gone).
+bool ShowDirectory(FileRecordWindow& window, const std::string& dir, const std::function<bool()>& gone) {
   int err = window.SetDirectory(dir.empty() ? '\0' : dir[0], dir);
+  if (gone && gone()) return false;
   if (err == vberror::kDeviceUnavailable) {
     std::string programDir = ProgramDirPlain();
     err = window.SetDirectory(programDir.empty() ? '\0' : programDir[0], programDir);
@@ -227,21 +229,23 @@ void WriteMainEntries(const RecordWindow& mainWindow) {
                                       double(f[kFlagProgman]), double(f[kFlagWorkArea])}));
 }
 
-void ReadWindowRecord(FileRecordWindow& window, int n, MenuMarks& marks, const ScreenSize& screen) {
+void ReadWindowRecord(FileRecordWindow& window, int n, MenuMarks& marks, const ScreenSize& screen,
+                      const std::function<bool()>& gone) {
   State& s = Global();
   int& sortMode = s.sortMode[n >= 0 && n <= 2 ? n : 0];
   std::string key = "Child" + std::to_string(n);
   std::string text;
   if (!ReadSetting(key.c_str(), kRecordEntrySize, text)) {
     window.SetGeometry(WholeScreen(screen));
-    if (!ShowDirectory(window, s.programDir.substr(0, 3))) return;
+    if (!ShowDirectory(window, s.programDir.substr(0, 3), gone) || (gone && gone())) return;
     sortMode = 0;
   } else {
     WindowRecord r = ParseWindowRecord(text + kListEnd, screen);
     window.SetGeometry({r.left, r.top, r.width, r.height});
-    if (!ShowDirectory(window, r.directory)) return;
+    if (!ShowDirectory(window, r.directory, gone) || (gone && gone())) return;
     window.SetSplitter(r.splitter);
     window.PressRefresh();
+    if (gone && gone()) return;
     sortMode = SortModeOf(r.sortMode);
   }
   window.SetNumber(n);

@@ -6,6 +6,8 @@
 // write shows "INIファイルの書き込みに失敗しました" and the next entry is still written.
 #pragma once
 
+#include <functional>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,8 +70,11 @@ void ReadMainEntries(RecordWindow& mainWindow, const ScreenSize& screen);
 void WriteMainEntries(const RecordWindow& mainWindow);
 
 // "Child1" / "Child2": applies the record of file window n (1 or 2) to the window,
-// gives it its number and shows its sort mode in the menu.
-void ReadWindowRecord(FileRecordWindow& window, int n, MenuMarks& marks, const ScreenSize& screen);
+// gives it its number and shows its sort mode in the menu. Showing the directory lets
+// pending messages run: gone, when given, tells whether the window was closed (deleted)
+// meanwhile, and the record is not applied further then.
+void ReadWindowRecord(FileRecordWindow& window, int n, MenuMarks& marks, const ScreenSize& screen,
+                      const std::function<bool()>& gone = {});
 // Writes the k-th recorded file window as "Child" k, with the sort mode of number k.
 void WriteWindowRecord(FileRecordWindow& window, int k);
 
