@@ -28,11 +28,7 @@ std::string Sjis(const char* utf8) {
   return s;
 }
 
-std::set<std::string> HostNames(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
-  return names;
-}
+std::set<std::string> HostNames(const std::string& dir) { return TestMachine::HostNames(dir); }
 
 class DosFs : public ::testing::Test {
  protected:

@@ -47,11 +47,7 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::TestMachine;
 
-std::set<std::string> HostNames(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
-  return names;
-}
+std::set<std::string> HostNames(const std::string& dir) { return TestMachine::HostNames(dir); }
 
 // Every file the listings show of a directory, hidden and system files too.
 std::set<std::string> Listed(const char* dos) {

@@ -16,11 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::TestMachine;
 
-std::set<std::string> HostNames(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
-  return names;
-}
+std::set<std::string> HostNames(const std::string& dir) { return TestMachine::HostNames(dir); }
 
 // The listed entry of a host name in a directory.
 dosfs::Entry EntryOf(const char* dos, const std::string& host) {

@@ -15,6 +15,7 @@
 #include "platform/cp932.h"
 #include "platform/profile.h"
 #include "platform/progman.h"
+#include "tests/platform/ProgmanConversation.h"
 #include "tests/support/StoreLockHolder.h"
 #include "tests/support/TestMachine.h"
 
@@ -43,17 +44,9 @@ class ProgmanTest : public ::testing::Test {
  protected:
   std::string Win() const { return tm_.DriveHost('C') + "/WINDOWS"; }
 
-  progman::Status Exec(const std::string& commands) {
-    progman::Conversation c;
-    EXPECT_EQ(c.Open(1000), progman::kDone);
-    return c.Execute(commands);
-  }
-  std::string Req(const std::string& item, progman::Status expect = progman::kDone) {
-    progman::Conversation c;
-    EXPECT_EQ(c.Open(1000), progman::kDone);
-    std::string answer = "(none)";
-    EXPECT_EQ(c.Request(item, answer), expect) << item;
-    return answer;
+  static progman::Status Exec(const std::string& commands) { return testsupport::Exec(commands); }
+  static std::string Req(const std::string& item, progman::Status expect = progman::kDone) {
+    return testsupport::Req(item, expect);
   }
 
   testsupport::TestMachine tm_;

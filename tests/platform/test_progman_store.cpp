@@ -14,6 +14,7 @@
 
 #include "platform/profile.h"
 #include "platform/progman.h"
+#include "tests/platform/ProgmanConversation.h"
 #include "tests/support/TestMachine.h"
 
 namespace {
@@ -27,17 +28,9 @@ class ProgmanStore : public ::testing::Test {
   void Put(const std::string& name, const std::string& bytes) const { TestMachine::WriteHostFile(Win() + "/" + name, bytes); }
   std::string Bytes(const std::string& name) const { return TestMachine::ReadHostFile(Win() + "/" + name); }
 
-  progman::Status Exec(const std::string& commands) {
-    progman::Conversation c;
-    EXPECT_EQ(c.Open(1000), progman::kDone);
-    return c.Execute(commands);
-  }
-  std::string Req(const std::string& item, progman::Status expect = progman::kDone) {
-    progman::Conversation c;
-    EXPECT_EQ(c.Open(1000), progman::kDone);
-    std::string answer = "(none)";
-    EXPECT_EQ(c.Request(item, answer), expect) << item;
-    return answer;
+  static progman::Status Exec(const std::string& commands) { return testsupport::Exec(commands); }
+  static std::string Req(const std::string& item, progman::Status expect = progman::kDone) {
+    return testsupport::Req(item, expect);
   }
   // The registration as the clients send it: every argument through CommandArgument.
   progman::Status Register(const std::string& group, const std::string& command, const std::string& name) {

@@ -142,6 +142,12 @@ std::string TestMachine::MakeDir(std::string_view path) const {
   return host;
 }
 
+std::set<std::string> TestMachine::HostNames(const std::string& hostDir) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(hostDir)) names.insert(e.path().filename().string());
+  return names;
+}
+
 std::string TestMachine::ReadHostFile(const std::string& hostPath) {
   std::ifstream in(hostPath, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -6,6 +6,7 @@
 // The destructor restores the previous machine and environment and removes everything.
 #pragma once
 
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,8 @@ class TestMachine {
   std::string MakeDir(std::string_view path) const;                                 // returns the host path
   static std::string ReadHostFile(const std::string& hostPath);
   static void WriteHostFile(const std::string& hostPath, std::string_view bytes = "");
+  // The names of a host directory's entries, as the host has them.
+  static std::set<std::string> HostNames(const std::string& hostDir);
 
  private:
   void Save();
