@@ -518,8 +518,17 @@ QRect frmMDI::NormalOuterRect() const {
   const bool special = isMinimized() || isMaximized() || isFullScreen();
   QRect client = special ? normalGeometry() : geometry();
   if (client.isEmpty()) client = geometry();
-  const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+  QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+  // The frame of the maximised or minimised window is not the one the normal window
+  // gets back: adding it would move and shrink the rectangle at every such exit.
+  if (special && normalFrameSeen_) frame = normalFrame_;
   return client.marginsAdded(frame);
+}
+
+void frmMDI::NoteNormalFrame() {
+  if (!shown_ || !windowHandle() || isMinimized() || isMaximized() || isFullScreen()) return;
+  normalFrame_ = windowHandle()->frameMargins();
+  normalFrameSeen_ = true;
 }
 
 void frmMDI::SetOuterRect(const QRect& outer) {
@@ -550,6 +559,7 @@ void frmMDI::showEvent(QShowEvent* event) {
   }
   shown_ = true;
   FitFrameOnceKnown();
+  NoteNormalFrame();
 }
 
 void frmMDI::FitFrameOnceKnown() {
@@ -571,7 +581,10 @@ bool frmMDI::event(QEvent* event) {
   if (event->type() == QEvent::ShortcutOverride && IsCommandKey(*static_cast<QKeyEvent*>(event)))
     UpdateMenuState();
   // The window manager's frame arrives with the move into it.
-  if (event->type() == QEvent::Move || event->type() == QEvent::Resize) FitFrameOnceKnown();
+  if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
+    FitFrameOnceKnown();
+    NoteNormalFrame();
+  }
   return QMainWindow::event(event);
 }
 

@@ -185,6 +185,13 @@ class frmMDI : public QMainWindow, public RecordWindow, public MenuMarks {
   // has been seen since the window was shown.
   QMargins appliedFrame_;
   bool frameSeen_ = false;
+  // The frame margins last seen while the window was in its normal state. A window
+  // manager often frames a maximised window differently (thinner or no borders), so the
+  // normal rectangle is measured with these while the window is maximised.
+  QMargins normalFrame_;
+  bool normalFrameSeen_ = false;
+  // Takes the frame margins of the moment when the window is in its normal state.
+  void NoteNormalFrame();
 };
 
 // SetStatusText of the main window; does nothing while there is none.

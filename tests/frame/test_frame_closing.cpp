@@ -144,6 +144,26 @@ TEST_F(SettingsTest, ClosingWhileMaximisedRecordsTheNormalRectangle) {
   EXPECT_EQ(Entry("Window"), "0,0,0,0");
 }
 
+// A window manager often frames a maximised window with thinner borders or none. The
+// rectangle recorded at a maximised exit is the normal one with the normal window's
+// frame, so that maximised exits one after another leave it where it is (here the frame
+// goes away as the window is maximised).
+TEST_F(SettingsTest, ClosingWhileMaximisedInAThinnerFrameKeepsTheNormalOuterRectangle) {
+  app::Global().saveAtExit = 1;
+  main->SetGeometry({1500, 1200, 6000, 4500});
+  main->show();
+  QApplication::processEvents();
+  ASSERT_FALSE(main->windowHandle()->frameMargins().isNull());
+  ASSERT_EQ(main->frameGeometry(), QRect(100, 80, 400, 300));
+  main->setWindowFlag(Qt::FramelessWindowHint, true);
+  main->showMaximized();
+  QApplication::processEvents();
+  ASSERT_TRUE(main->isMaximized());
+  ASSERT_TRUE(main->windowHandle()->frameMargins().isNull());
+  main->close();
+  EXPECT_EQ(Entry("MDI"), "1500,1200,6000,4500");
+}
+
 // A window manager frames the main window only after it is shown. The rectangle of the
 // settings is the outer one: when the frame turns up, the window shrinks into it, so the
 // status bar stays on the screen and the rectangle written back is the one read (here
