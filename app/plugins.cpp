@@ -27,7 +27,7 @@ void PlugInWindows() {
     fileops::InstallEditCommands(main);
     filewin::InstallDisplayCommands(main);
     workarea::InstallWorkAreaCommands(main);
-    main.Hooks().newFile = names::ShowNewFileDialog;
+    main.SetCommandWork(Command::NewFile, std::function<void()>(names::ShowNewFileDialog));
   });
 }
 

@@ -54,12 +54,12 @@ void mnuClip() {
 }
 
 void InstallFileCommands(app::frmMDI& main) {
-  app::CommandHooks& hooks = main.Hooks();
-  hooks.move = mnuMove;
-  hooks.copy = mnuCopy;
-  hooks.open = mnuOpen;
-  hooks.view = mnuView;
-  hooks.clip = mnuClip;
+  using app::Command;
+  main.SetCommandWork({{Command::Move, mnuMove},
+                       {Command::Copy, mnuCopy},
+                       {Command::Open, mnuOpen},
+                       {Command::View, mnuView},
+                       {Command::Clip, mnuClip}});
 }
 
 }  // namespace fileops

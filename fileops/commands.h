@@ -20,7 +20,7 @@ void mnuView();
 // Puts the current entry's full real path on the clipboard as text.
 void mnuClip();
 
-// Sets the main window's hooks for these commands.
+// Gives these commands of the main window their work.
 void InstallFileCommands(app::frmMDI& main);
 
 }  // namespace fileops

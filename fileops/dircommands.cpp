@@ -16,12 +16,11 @@ namespace fileops {
 
 void mnuDelete() {
   const app::ChildForm* window = app::ActiveChild();
-  const std::string tag = app::KindTag(window);
-  if (tag == app::kTagDir) {
+  if (app::IsKind(window, app::Kind::Dir)) {
     RemoveTreeDirectory(window);
     return;
   }
-  if (tag != app::kTagFile && tag != app::kTagTemp) return;
+  if (!app::IsKind(window, app::Kind::File) && !app::IsKind(window, app::Kind::Temp)) return;
   std::string list;
   GetSelectedNames(window, list);
   frmDelete dialog(app::MainForm());
@@ -49,11 +48,10 @@ void mnuAttr() {
 
 void mnuDirectory() {
   const app::ChildForm* window = app::ActiveChild();
-  const std::string tag = app::KindTag(window);
   std::string parent;
-  if (tag == app::kTagDir) {
+  if (app::IsKind(window, app::Kind::Dir)) {
     parent = window->CurrentTreeDirectory();
-  } else if (tag == app::kTagPm) {
+  } else if (app::IsKind(window, app::Kind::Pm)) {
     parent = kProgmanDir;
   } else {
     return;
@@ -78,11 +76,11 @@ void RemoveTreeDirectory(const app::ChildForm* window) {
 }
 
 void InstallEditCommands(app::frmMDI& main) {
-  app::CommandHooks& hooks = main.Hooks();
-  hooks.remove = mnuDelete;
-  hooks.change = mnuChange;
-  hooks.attr = mnuAttr;
-  hooks.directory = mnuDirectory;
+  using app::Command;
+  main.SetCommandWork({{Command::Delete, mnuDelete},
+                       {Command::Change, mnuChange},
+                       {Command::Attr, mnuAttr},
+                       {Command::Directory, mnuDirectory}});
 }
 
 }  // namespace fileops

@@ -33,7 +33,7 @@ void mnuDirectory();
 // windows are then left as they were.
 void RemoveTreeDirectory(const app::ChildForm* window);
 
-// Sets the main window's hooks for these commands.
+// Gives these commands of the main window their work.
 void InstallEditCommands(app::frmMDI& main);
 
 }  // namespace fileops

@@ -35,9 +35,9 @@ void frmDirectory::Fill(const std::string& directory) {
 }
 
 void frmDirectory::OnOk() {
-  const std::string tag = app::KindTag(app::ActiveChild());
+  const app::ChildForm* window = app::ActiveChild();
   const std::string name = TrimBlanks(TextOf(txtFile));
-  if (tag == app::kTagDir) {
+  if (app::IsKind(window, app::Kind::Dir)) {
     if (name.empty()) {
       ShowMessage(kBadDirectoryName);
       return;
@@ -45,7 +45,7 @@ void frmDirectory::OnOk() {
     std::string parent = TrimBlanks(TextOf(lblDir));
     names::EnsureTrailingBackslash(parent);
     if (int err = dosfs::MakeDirectory(parent + name)) ReportFileError(err);
-  } else if (tag == app::kTagPm) {
+  } else if (app::IsKind(window, app::Kind::Pm)) {
     if (Creator()) Creator()(name);
   }
   app::RefreshAllWindows();

@@ -21,7 +21,7 @@ void OpenFileByType(std::string& name, const std::string& directory) {
     shell::ShellExecute("open", name, "", directory, kShowRestore);
     return;
   }
-  if ((hasExtension && IsProgramExtension(ext)) || app::KindTag(app::ActiveChild()) == app::kTagPm) {
+  if ((hasExtension && IsProgramExtension(ext)) || app::IsKind(app::ActiveChild(), app::Kind::Pm)) {
     if (int err = shell::StartProgram(name)) ShowMessage(vberror::Text(err));
   }
 }

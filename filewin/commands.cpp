@@ -60,11 +60,9 @@ void mnuSort(int k) {
 }
 
 void InstallDisplayCommands(app::frmMDI& main) {
-  app::CommandHooks& hooks = main.Hooks();
-  hooks.name = mnuName;
-  hooks.allInfo = mnuAllInfo;
-  hooks.type = mnuType;
-  hooks.sort = mnuSort;
+  using app::Command;
+  main.SetCommandWork({{Command::Name, mnuName}, {Command::AllInfo, mnuAllInfo}, {Command::Type, mnuType}});
+  main.SetCommandWork(Command::Sort, app::CommandWork(mnuSort));
 }
 
 }  // namespace filewin

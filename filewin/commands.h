@@ -20,7 +20,7 @@ void mnuType();
 // The new mode is stored for the active window's number.
 void mnuSort(int k);
 
-// Sets the display and sort hooks of the main window's commands.
+// Gives the display and sort commands of the main window their work.
 void InstallDisplayCommands(app::frmMDI& main);
 
 }  // namespace filewin

@@ -94,7 +94,7 @@ void SplitterBar::mousePressEvent(QMouseEvent* event) {
 
 // ---- the window ----
 
-frmFm::frmFm(QWidget* parent) : ChildForm(app::kTagFile, parent) {
+frmFm::frmFm(QWidget* parent) : ChildForm(app::Kind::File, parent) {
   setObjectName("frmFm");
   setFont(ui::DesignFont());
   setAutoFillBackground(true);
@@ -464,7 +464,7 @@ void frmFm::ReadFiles() {
 }
 
 void frmFm::dirDir_Change() {
-  if (Tag() == app::kTagNo) return;  // moved by the holder of a QuietTag
+  if (WindowKind() == app::Kind::No) return;  // moved by the holder of a QuietTag
   QPointer<frmFm> self(this);
   const std::string path = dirDir.Path();
   ListFiles(path);
@@ -632,7 +632,7 @@ void frmFm::lstFile_KeyEnter() { OpenLine(lstFile->ListIndex()); }
 void frmFm::ListGotFocus(ui::ODListBox* list) {
   if (reading_ > 0) return;
   (list == lstDir ? lstFile : lstDir)->ClearSelection();
-  SetTag(list == lstDir ? app::kTagDir : app::kTagFile);
+  SetKind(list == lstDir ? app::Kind::Dir : app::Kind::File);
 }
 
 void frmFm::ListLostFocus(ui::ODListBox* list) {

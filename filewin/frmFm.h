@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "frame/childform.h"
+#include "filewin/reread.h"
 #include "ui/picturebox.h"
 #include "fileops/namelist.h"
 #include "filewin/listing.h"
@@ -91,6 +92,9 @@ class frmFm : public app::ChildForm {
   std::string DirListPath() const override { return dirDir.Path(); }
   int SetDirListPath(const std::string& path) override;
   std::string FileListPath() const override { return filFile.Path(); }
+  // Re-reads the directory list, takes its path for the file list and re-reads that
+  // (RereadDirectoryWindow); nothing while the window is being moved (kind No).
+  bool Reread() override { return WindowKind() == app::Kind::No || RereadDirectoryWindow(*this); }
   // Read again only when the directory the file list shows changed.
   bool RereadAfterChange(const std::vector<std::string>& directories) override {
     return !ShowsOneOf(directories) || Reread();

@@ -18,20 +18,29 @@
 
 namespace app {
 
-ChildForm::ChildForm(const std::string& tag, QWidget* parent) : QWidget(parent), tag_(tag) {}
+const char* KindText(Kind kind) {
+  switch (kind) {
+    case Kind::File: return "FILE";
+    case Kind::Dir: return "DIR";
+    case Kind::Temp: return "TEMP";
+    case Kind::Pm: return "PM";
+    case Kind::No: break;
+  }
+  return "NO";
+}
+
+ChildForm::ChildForm(Kind kind, QWidget* parent) : QWidget(parent), kind_(kind) {}
 
 ChildForm::~ChildForm() = default;
 
-void ChildForm::SetTag(const std::string& tag) {
-  if (tag == tag_) return;
-  tag_ = tag;
-  // A tag of a kind (not the passing "NO") on the active window changes what the
-  // commands may do.
+void ChildForm::SetKind(Kind kind) {
+  if (kind == kind_) return;
+  kind_ = kind;
+  // A lasting kind (not the passing No) on the active window changes what the commands
+  // may do.
   frmMDI* main = MainForm();
-  if (main && tag != kTagNo && ActiveChild() == this) main->UpdateMenuState();
+  if (main && kind != Kind::No && ActiveChild() == this) main->UpdateMenuState();
 }
-
-bool ChildForm::IsFileWindow() const { return tag_ == kTagFile || tag_ == kTagDir; }
 
 void ChildForm::SetNumber(int number) { numberTag_ = std::to_string(number); }
 
@@ -109,49 +118,12 @@ bool ChildForm::QueryClose() {
   return ending || !IsLastFileWindow();
 }
 
-ChildForm::QuietTag::QuietTag(ChildForm* window) : window_(window), tag_(window->Tag()) { window->SetTag(kTagNo); }
+ChildForm::QuietTag::QuietTag(ChildForm* window) : window_(window), kind_(window->WindowKind()) {
+  window->SetKind(Kind::No);
+}
 
 ChildForm::QuietTag::~QuietTag() {
-  if (window_) window_->SetTag(tag_);
-}
-
-int ChildForm::ClimbOneLevel(std::string& p) {
-  for (;;) {
-    const std::string parent = dospath::ParentDirectory(p);
-    if (parent == p) return vberror::kPathNotFound;  // the root itself is gone
-    p = parent;
-    QuietTag quiet(this);
-    const int err = SetDirListPath(p);
-    if (err != vberror::kPathNotFound) return err;
-  }
-}
-
-bool ChildForm::RereadFileWindow() {
-  QPointer<ChildForm> self(this);
-  std::string p = DirListPath();
-  for (int step = 0; step < 4;) {
-    if (!self) return true;
-    int err = 0;
-    switch (step) {
-      case 0: err = RefreshDirList(); break;
-      case 1: p = DirListPath(); break;
-      case 2: err = SetFileListPath(p); break;
-      default: err = RefreshFileList(); break;
-    }
-    if (!self) return true;
-    if (err == vberror::kPathNotFound) {
-      err = ClimbOneLevel(p);
-      if (err == 0) continue;  // repeat the failed step
-    }
-    if (err != 0) {
-      ShowError(err);
-      return false;
-    }
-    ++step;
-  }
-  winapi::DoEvents();
-  if (self) PressRefresh();
-  return true;
+  if (window_) window_->SetKind(kind_);
 }
 
 bool ChildForm::ShowsOneOf(const std::vector<std::string>& directories) const {
@@ -161,20 +133,10 @@ bool ChildForm::ShowsOneOf(const std::vector<std::string>& directories) const {
   return false;
 }
 
-bool ChildForm::Reread() {
-  QPointer<ChildForm> self(this);
-  if (IsFileWindow()) return RereadFileWindow();
-  if (tag_ == kTagTemp) {
-    if (int err = RefreshFileList()) {
-      ShowError(err);
-      return false;
-    }
-  } else if (tag_ != kTagPm) {
-    return true;
-  }
+void PressRefreshAfterPending(ChildForm* window) {
+  QPointer<ChildForm> self(window);
   winapi::DoEvents();
-  if (self) PressRefresh();
-  return true;
+  if (self) self->PressRefresh();
 }
 
 void ChildForm::closeEvent(QCloseEvent* event) {

@@ -3,8 +3,9 @@
 // shows inside a QMdiSubWindow; the registry (app/registry.h) finds the children by
 // walking the main window's sub-windows in the order they were created.
 //
-// Each child carries its kind tag ("FILE", "DIR", "TEMP", "PM", "NO") and, for a
-// file window, its window number. The virtual members are the controls the registry
+// Each child carries its kind (file window with the file list or the tree focused, work
+// area, Program Manager window, or a file window being moved) and, for a file window,
+// its window number. The virtual members are the controls the registry
 // and the command handlers work through: the hidden directory list dirDir and file
 // list filFile, the hidden refresh button cmdEnhance, the panes to repaint, and the
 // current rows of the visible lists. The defaults do nothing and succeed, so a window
@@ -24,12 +25,13 @@ class QMdiSubWindow;
 
 namespace app {
 
-// Kind tags.
-inline constexpr const char* kTagFile = "FILE";
-inline constexpr const char* kTagDir = "DIR";
-inline constexpr const char* kTagTemp = "TEMP";
-inline constexpr const char* kTagPm = "PM";
-inline constexpr const char* kTagNo = "NO";
+// The kinds of child window. A file window is File while its file list has the focus
+// and Dir while its tree has it; No marks it for a moment while it is moved to another
+// directory, so that it ignores the changes of its directory list meanwhile.
+enum class Kind { File, Dir, Temp, Pm, No };
+// The kind tag text of a kind: "FILE", "DIR", "TEMP", "PM", "NO".
+const char* KindText(Kind kind);
+
 // The main window's tag once it has started closing.
 inline constexpr const char* kTagEnd = "END";
 
@@ -61,19 +63,26 @@ class TwipsGeometry {
 // moved inside; a rectangle that fits is returned exactly as it was given.
 Geometry FitGeometry(const Geometry& g, const QRect& room, const QSize& minimum);
 
+class ChildForm;
+// The last step of every re-read: lets pending window messages run, then presses the
+// window's cmdEnhance unless it has closed meanwhile.
+void PressRefreshAfterPending(ChildForm* window);
+
 class ChildForm : public QWidget, public FileRecordWindow {
   Q_OBJECT
  public:
-  explicit ChildForm(const std::string& tag, QWidget* parent = nullptr);
+  explicit ChildForm(Kind kind, QWidget* parent = nullptr);
   ~ChildForm() override;
 
-  // The kind tag. Changing it on the active child window makes the main window
-  // recompute the enabled commands (a file window switches between FILE and DIR as
-  // the focus moves between its lists).
-  const std::string& Tag() const { return tag_; }
-  void SetTag(const std::string& tag);
-  // True for a file window (tag FILE or DIR).
-  bool IsFileWindow() const;
+  // The window's kind. Changing it on the active child window makes the main window
+  // recompute the enabled commands (a file window switches between File and Dir as the
+  // focus moves between its lists).
+  Kind WindowKind() const { return kind_; }
+  void SetKind(Kind kind);
+  // The kind tag text ("FILE", "DIR", "TEMP", "PM", "NO").
+  std::string Tag() const { return KindText(kind_); }
+  // True for a file window (kind File or Dir).
+  bool IsFileWindow() const { return kind_ == Kind::File || kind_ == Kind::Dir; }
 
   // The window number tag text (the tags of the drive bar Picture1 and of picSep);
   // the registry reads the number from it, 0 when it is empty.
@@ -112,15 +121,12 @@ class ChildForm : public QWidget, public FileRecordWindow {
   // Presses the hidden button cmdEnhance: the window re-reads its lists.
   void PressRefresh() override {}
 
-  // Re-reads the window from the disk, as the refresh of every window does. A file
-  // window re-reads its directory list, takes its path for the file list and re-reads
-  // that; a step that fails because the directory is gone is repeated once the
-  // directory list has moved to the nearest existing ancestor, one level up per
-  // failure. Then pending messages run and the window presses cmdEnhance. The
-  // work-area window re-reads its file list first; the Program Manager window only
-  // presses cmdEnhance. Any other error is shown with the platform's text and the
-  // result is false: the refresh must end there. The window may close meanwhile.
-  virtual bool Reread();
+  // Re-reads the window from the disk, as the refresh of every window does; each kind
+  // of window does it its own way and ends by letting pending messages run and pressing
+  // cmdEnhance (PressRefreshAfterPending). An error is shown with the platform's text
+  // and the result is false: the refresh must end there. The window may close
+  // meanwhile. The default reads nothing and succeeds.
+  virtual bool Reread() { return true; }
 
   // Re-reads the window after file operations changed the entries or long names of
   // these directories (each with "\\"), as the refresh of every window does. The default
@@ -134,8 +140,8 @@ class ChildForm : public QWidget, public FileRecordWindow {
   // without regard to letter case.
   bool ShowsOneOf(const std::vector<std::string>& directories) const;
 
-  // While it lives, the window is tagged "NO", so that it ignores the changes of its
-  // directory list that the holder makes; then it gets its own tag back.
+  // While it lives, the window is of kind No, so that it ignores the changes of its
+  // directory list that the holder makes; then it gets its own kind back.
   class QuietTag {
    public:
     explicit QuietTag(ChildForm* window);
@@ -145,7 +151,7 @@ class ChildForm : public QWidget, public FileRecordWindow {
 
    private:
     QPointer<ChildForm> window_;
-    std::string tag_;
+    Kind kind_;
   };
 
   // Repaints the window's panes (lists, drive buttons, splitter).
@@ -179,12 +185,7 @@ class ChildForm : public QWidget, public FileRecordWindow {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  // The file window's steps of Reread, and the climb of its directory list from p to the
-  // nearest existing ancestor (p becomes it): 0 or the error that ended the climb.
-  bool RereadFileWindow();
-  int ClimbOneLevel(std::string& p);
-
-  std::string tag_;
+  Kind kind_;
   std::string numberTag_;
   TwipsGeometry geometry_;
 };

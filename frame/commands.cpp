@@ -1,11 +1,6 @@
-// The command handlers of the main window. Menu items, their shortcuts and the
-// tool-bar buttons run the same handler. The guarded commands return at once while
-// their menu item is disabled, so a shortcut or a button never runs a command that the
-// active child window does not allow.
-//
-// The commands whose work belongs to other parts of the program (the file operations,
-// the display settings, the sort order) run the hook those parts register in
-// frmMDI::Hooks(); without a hook they do nothing.
+// The handlers of the main window's own commands (ending, the layout option, the window
+// menu, help). The command table in frmMDI.cpp runs them from the menu items, their
+// shortcuts and the tool-bar buttons, after its one guard.
 #include <QApplication>
 #include <QMdiArea>
 
@@ -17,85 +12,13 @@
 #include "ui/winhelp.h"
 
 namespace app {
-namespace {
-
-void Run(const std::function<void()>& hook) {
-  if (hook) hook();
-}
-
-}  // namespace
 
 // ---- File menu ----
-
-void frmMDI::mnuNewFile_Click() { Run(hooks_.newFile); }
-
-void frmMDI::mnuOpen_Click() {
-  if (!mnuOpen->isEnabled()) return;
-  Run(hooks_.open);
-}
-
-void frmMDI::mnuMove_Click() {
-  if (!mnuMove->isEnabled()) return;
-  Run(hooks_.move);
-}
-
-void frmMDI::mnuCopy_Click() {
-  if (!mnuCopy->isEnabled()) return;
-  Run(hooks_.copy);
-}
-
-void frmMDI::mnuDelete_Click() {
-  if (!mnuDelete->isEnabled()) return;
-  Run(hooks_.remove);
-}
-
-void frmMDI::mnuChange_Click() {
-  if (!mnuChange->isEnabled()) return;
-  Run(hooks_.change);
-}
-
-void frmMDI::mnuAttr_Click() {
-  if (!mnuAttr->isEnabled()) return;
-  Run(hooks_.attr);
-}
-
-void frmMDI::mnuView_Click() {
-  if (!mnuView->isEnabled()) return;
-  Run(hooks_.view);
-}
-
-void frmMDI::mnuDirectory_Click() {
-  if (!mnuDirectory->isEnabled()) return;
-  Run(hooks_.directory);
-}
-
-void frmMDI::mnuClip_Click() {
-  if (!mnuClip->isEnabled()) return;
-  Run(hooks_.clip);
-}
-
-void frmMDI::mnuKaitou_Click() {
-  if (!mnuKaitou->isEnabled()) return;
-  Run(hooks_.kaitou);
-}
 
 // Closes the main window (its closing steps run) and ends the program.
 void frmMDI::mnuEnd_Click() {
   close();
   QCoreApplication::quit();
-}
-
-// ---- Display menu ----
-
-void frmMDI::mnuName_Click() { Run(hooks_.name); }
-
-void frmMDI::mnuAllInfo_Click() { Run(hooks_.allInfo); }
-
-void frmMDI::mnuType_Click() { Run(hooks_.type); }
-
-void frmMDI::mnuSort_Click(int index) {
-  if (index == 3) return;  // the separator
-  if (hooks_.sort) hooks_.sort(index);
 }
 
 // ---- Options menu ----

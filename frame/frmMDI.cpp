@@ -50,20 +50,37 @@ enum class Enable {
 };
 
 // One command of the main window: its menu item (a row without caption is a
-// separator), the handler that the item, its shortcut and its tool-bar button run, the
-// button's place and the first of its three cells in the strip, the button's hint
-// text, and when the command is enabled.
-struct Command {
+// separator), the command that the item, its shortcut and its tool-bar button run (with
+// the main window's own handler, or the work another part gives it), the button's place
+// and the first of its three cells in the strip, the button's hint text, and when the
+// command is enabled.
+struct CommandRow {
   QAction* frmMDI::*action;
   const char* name;
   const char* caption;  // nullptr for a separator
   int key;              // shortcut, 0 for none
-  void (frmMDI::*handler)();
-  int button;  // place on the tool bar, -1 for none
+  Command command;
+  void (frmMDI::*own)();  // the main window's own handler, nullptr for given work
+  int button;             // place on the tool bar, -1 for none
   int cell;
   const char* hint;
   Enable enable;
 };
+
+using F = frmMDI;
+using C = Command;
+
+CommandRow Item(QAction* F::*action, const char* name, const char* caption, int key, Command command,
+                int button = -1, int cell = -1, const char* hint = "", Enable enable = Enable::Always) {
+  return {action, name, caption, key, command, nullptr, button, cell, hint, enable};
+}
+CommandRow Own(QAction* F::*action, const char* name, const char* caption, int key, Command command,
+               void (F::*own)(), int button = -1, int cell = -1, const char* hint = "") {
+  return {action, name, caption, key, command, own, button, cell, hint, Enable::Always};
+}
+CommandRow Separator(QAction* F::*action, const char* name) {
+  return {action, name, nullptr, 0, Command::NewFile, nullptr, -1, -1, "", Enable::Always};
+}
 
 constexpr int kNoKey = 0;
 
@@ -76,99 +93,116 @@ constexpr int kShiftF5 = (Qt::SHIFT | Qt::Key_F5).toCombined();
 constexpr int kShiftF4 = (Qt::SHIFT | Qt::Key_F4).toCombined();
 
 // The menus and their commands, in menu order. The sort items of the display menu
-// follow its commands (frmMDI::mnuSort, one handler for all six).
+// follow its commands (one command, Sort, for all six).
 struct Menu {
   QMenu* frmMDI::*menu;
   const char* name;
   const char* caption;
-  std::vector<Command> commands;
+  std::vector<CommandRow> commands;
 };
 
 const std::vector<Menu>& Menus() {
-  using F = frmMDI;
   static const std::vector<Menu> menus = {
-      {&F::mnuFile, "mnuFile", "ﾌｧｲﾙ(&F)",
+      {&F::mnuFile,
+       "mnuFile",
+       "ﾌｧｲﾙ(&F)",
        {
-           {&F::mnuNewFile, "mnuNewFile", "新規作成(&R)", kNoKey, &F::mnuNewFile_Click, -1, -1, "", Enable::Always},
-           {&F::mnuOpen, "mnuOpen", "開く(&O)", kNoKey, &F::mnuOpen_Click, 0, 18, "開く", Enable::FileOrTemp},
-           {&F::mnuMove, "mnuMove", "移動(&M)...", Qt::Key_F7, &F::mnuMove_Click, 1, 0, "移動", Enable::FileOrTemp},
-           {&F::mnuCopy, "mnuCopy", "コピー(&C)...", Qt::Key_F8, &F::mnuCopy_Click, 2, 3, "コピー", Enable::FileOrTemp},
-           {&F::mnuDelete, "mnuDelete", "削除(&D)...", Qt::Key_Delete, &F::mnuDelete_Click, 3, 6, "削除", Enable::Delete},
-           {&F::mnuChange, "mnuChange", "名前の変更(&N)...", kCtrlN, &F::mnuChange_Click, 4, 9, "名前の変更",
-            Enable::FileOrTemp},
-           {&F::mnuAttr, "mnuAttr", "属性の変更(&T)...", kNoKey, &F::mnuAttr_Click, 5, 12, "属性の変更",
-            Enable::FileOrTemp},
-           {&F::mnuView, "mnuView", "内容の表示(&V)", kNoKey, &F::mnuView_Click, 6, 15, "内容の表示",
-            Enable::FileOrTemp},
-           {&F::mnuSep1, "mnuSep1", nullptr, kNoKey, nullptr, -1, -1, "", Enable::Always},
-           {&F::mnuDirectory, "mnuDirectory", "ディレクトリの作成(&E)", kNoKey, &F::mnuDirectory_Click, 7, 27,
-            "ディレクトリの作成", Enable::Directory},
-           {&F::mnuSep2, "mnuSep2", nullptr, kNoKey, nullptr, -1, -1, "", Enable::Always},
-           {&F::mnuClip, "mnuClip", "実ファイル名をクリップボードに転送(&B)", kCtrlC, &F::mnuClip_Click, 8, 21,
-            "実ファイル名をクリップボードに転送", Enable::FileOrTemp},
-           {&F::mnuSep3, "mnuSep3", nullptr, kNoKey, nullptr, -1, -1, "", Enable::Always},
-           {&F::mnuKaitou, "mnuKaitou", "ファイルの解凍(&U)", kNoKey, &F::mnuKaitou_Click, 9, 24, "ファイルの解凍",
-            Enable::Kaitou},
-           {&F::mnuSep4, "mnuSep4", nullptr, kNoKey, nullptr, -1, -1, "", Enable::Always},
-           {&F::mnuEnd, "mnuEnd", "フォルベインの終了(&X)", kNoKey, &F::mnuEnd_Click, 10, 30, "フォルベインの終了",
-            Enable::Always},
+           Item(&F::mnuNewFile, "mnuNewFile", "新規作成(&R)", kNoKey, C::NewFile),
+           Item(&F::mnuOpen, "mnuOpen", "開く(&O)", kNoKey, C::Open, 0, 18, "開く", Enable::FileOrTemp),
+           Item(&F::mnuMove, "mnuMove", "移動(&M)...", Qt::Key_F7, C::Move, 1, 0, "移動", Enable::FileOrTemp),
+           Item(&F::mnuCopy, "mnuCopy", "コピー(&C)...", Qt::Key_F8, C::Copy, 2, 3, "コピー", Enable::FileOrTemp),
+           Item(&F::mnuDelete, "mnuDelete", "削除(&D)...", Qt::Key_Delete, C::Delete, 3, 6, "削除", Enable::Delete),
+           Item(&F::mnuChange, "mnuChange", "名前の変更(&N)...", kCtrlN, C::Change, 4, 9, "名前の変更",
+                Enable::FileOrTemp),
+           Item(&F::mnuAttr, "mnuAttr", "属性の変更(&T)...", kNoKey, C::Attr, 5, 12, "属性の変更", Enable::FileOrTemp),
+           Item(&F::mnuView, "mnuView", "内容の表示(&V)", kNoKey, C::View, 6, 15, "内容の表示", Enable::FileOrTemp),
+           Separator(&F::mnuSep1, "mnuSep1"),
+           Item(&F::mnuDirectory, "mnuDirectory", "ディレクトリの作成(&E)", kNoKey, C::Directory, 7, 27,
+                "ディレクトリの作成", Enable::Directory),
+           Separator(&F::mnuSep2, "mnuSep2"),
+           Item(&F::mnuClip, "mnuClip", "実ファイル名をクリップボードに転送(&B)", kCtrlC, C::Clip, 8, 21,
+                "実ファイル名をクリップボードに転送", Enable::FileOrTemp),
+           Separator(&F::mnuSep3, "mnuSep3"),
+           Item(&F::mnuKaitou, "mnuKaitou", "ファイルの解凍(&U)", kNoKey, C::Kaitou, 9, 24, "ファイルの解凍",
+                Enable::Kaitou),
+           Separator(&F::mnuSep4, "mnuSep4"),
+           Own(&F::mnuEnd, "mnuEnd", "フォルベインの終了(&X)", kNoKey, C::End, &F::mnuEnd_Click, 10, 30,
+               "フォルベインの終了"),
        }},
-      {&F::mnuDsp, "mnuDsp", "表示(&V)",
+      {&F::mnuDsp,
+       "mnuDsp",
+       "表示(&V)",
        {
-           {&F::mnuName, "mnuName", "名前のみ(&N)", kNoKey, &F::mnuName_Click, -1, -1, "", Enable::Always},
-           {&F::mnuAllInfo, "mnuAllInfo", "すべての情報(&A)", kNoKey, &F::mnuAllInfo_Click, -1, -1, "", Enable::Always},
-           {&F::mnuType, "mnuType", "表示情報の設定(&P)...", kNoKey, &F::mnuType_Click, -1, -1, "", Enable::Always},
-           {&F::mnuSep7, "mnuSep7", nullptr, kNoKey, nullptr, -1, -1, "", Enable::Always},
+           Item(&F::mnuName, "mnuName", "名前のみ(&N)", kNoKey, C::Name),
+           Item(&F::mnuAllInfo, "mnuAllInfo", "すべての情報(&A)", kNoKey, C::AllInfo),
+           Item(&F::mnuType, "mnuType", "表示情報の設定(&P)...", kNoKey, C::Type),
+           Separator(&F::mnuSep7, "mnuSep7"),
        }},
-      {&F::mnuOpt, "mnuOpt", "ｵﾌﾟｼｮﾝ(&O)",
+      {&F::mnuOpt,
+       "mnuOpt",
+       "ｵﾌﾟｼｮﾝ(&O)",
        {
-           {&F::mnuSave, "mnuSave", "終了時の状態を保存(&E)", kNoKey, &F::mnuSave_Click, -1, -1, "", Enable::Always},
+           Own(&F::mnuSave, "mnuSave", "終了時の状態を保存(&E)", kNoKey, C::Save, &F::mnuSave_Click),
        }},
-      {&F::mnuWindow, "mnuWindow", "ｳｨﾝﾄﾞｳ(&W)",
+      {&F::mnuWindow,
+       "mnuWindow",
+       "ｳｨﾝﾄﾞｳ(&W)",
        {
-           {&F::mnuNewWindow, "mnuNewWindow", "新しいウィンドウを開く(&N)", kNoKey, &F::mnuNewWindow_Click, 11, 33,
-            "新しいウィンドウを開く", Enable::Always},
-           {&F::mnuAlignment, "mnuAlignment", "重ねて表示(&C)", kShiftF5, &F::mnuAlignment_Click, 14, 42, "重ねて表示",
-            Enable::Always},
-           {&F::mnuAlignmentUD, "mnuAlignmentUD", "上下に並べて表示(&T)", kShiftF4, &F::mnuAlignmentUD_Click, 12, 36,
-            "上下に並べて表示", Enable::Always},
-           {&F::mnuAlignmentLR, "mnuAlignmentLR", "左右に並べて表示(&V)", kNoKey, &F::mnuAlignmentLR_Click, 13, 39,
-            "左右に並べて表示", Enable::Always},
-           {&F::mnuRefresh, "mnuRefresh", "最新のファイル情報に更新(&R)", Qt::Key_F5, &F::mnuRefresh_Click, 15, 45,
-            "最新のファイル情報に更新", Enable::Always},
-           {&F::mnuSep5, "mnuSep5", nullptr, kNoKey, nullptr, -1, -1, "", Enable::Always},
-           {&F::mnuProgman, "mnuProgman", "プログラムマネージャ(&P)", kNoKey, &F::mnuProgman_Click, -1, -1, "",
-            Enable::Always},
-           {&F::mnuTemp, "mnuTemp", "作業ディレクトリを表示(&W)", kNoKey, &F::mnuTemp_Click, -1, -1, "",
-            Enable::Always},
+           Own(&F::mnuNewWindow, "mnuNewWindow", "新しいウィンドウを開く(&N)", kNoKey, C::NewWindow,
+               &F::mnuNewWindow_Click, 11, 33, "新しいウィンドウを開く"),
+           Own(&F::mnuAlignment, "mnuAlignment", "重ねて表示(&C)", kShiftF5, C::Alignment, &F::mnuAlignment_Click, 14,
+               42, "重ねて表示"),
+           Own(&F::mnuAlignmentUD, "mnuAlignmentUD", "上下に並べて表示(&T)", kShiftF4, C::AlignmentUD,
+               &F::mnuAlignmentUD_Click, 12, 36, "上下に並べて表示"),
+           Own(&F::mnuAlignmentLR, "mnuAlignmentLR", "左右に並べて表示(&V)", kNoKey, C::AlignmentLR,
+               &F::mnuAlignmentLR_Click, 13, 39, "左右に並べて表示"),
+           Own(&F::mnuRefresh, "mnuRefresh", "最新のファイル情報に更新(&R)", Qt::Key_F5, C::Refresh,
+               &F::mnuRefresh_Click, 15, 45, "最新のファイル情報に更新"),
+           Separator(&F::mnuSep5, "mnuSep5"),
+           Own(&F::mnuProgman, "mnuProgman", "プログラムマネージャ(&P)", kNoKey, C::Progman, &F::mnuProgman_Click),
+           Own(&F::mnuTemp, "mnuTemp", "作業ディレクトリを表示(&W)", kNoKey, C::Temp, &F::mnuTemp_Click),
        }},
-      {&F::mnuHelp, "mnuHelp", "ﾍﾙﾌﾟ(&H)",
+      {&F::mnuHelp,
+       "mnuHelp",
+       "ﾍﾙﾌﾟ(&H)",
        {
-           {&F::mnuMokuji, "mnuMokuji", "目次(&C)", kNoKey, &F::mnuMokuji_Click, -1, -1, "", Enable::Always},
-           {&F::mnuHelpOnHelp, "mnuHelpOnHelp", "ヘルプの使い方(&H)", kNoKey, &F::mnuHelpOnHelp_Click, -1, -1, "",
-            Enable::Always},
-           {&F::mnuSep6, "mnuSep6", nullptr, kNoKey, nullptr, -1, -1, "", Enable::Always},
-           {&F::mnuAbout, "mnuAbout", "バージョン情報(&A)...", kNoKey, &F::mnuAbout_Click, -1, -1, "", Enable::Always},
+           Own(&F::mnuMokuji, "mnuMokuji", "目次(&C)", kNoKey, C::Mokuji, &F::mnuMokuji_Click),
+           Own(&F::mnuHelpOnHelp, "mnuHelpOnHelp", "ヘルプの使い方(&H)", kNoKey, C::HelpOnHelp,
+               &F::mnuHelpOnHelp_Click),
+           Separator(&F::mnuSep6, "mnuSep6"),
+           Own(&F::mnuAbout, "mnuAbout", "バージョン情報(&A)...", kNoKey, C::About, &F::mnuAbout_Click),
        }},
   };
   return menus;
 }
+
+// The sort items of the display menu (one command, Sort, for all six).
+const char* const kSortCaptions[6] = {"実ﾌｧｲﾙ名順(&V)", "名前順(&M)", "日付順(&D)", "-", "昇順(&U)", "降順(&O)"};
+constexpr int kSortSeparator = 3;
 
 // Whether a key is the shortcut of a command. A key of the keypad counts as its main
 // key, as the shortcuts take it.
 bool IsCommandKey(const QKeyEvent& key) {
   const int combined = QKeyCombination(key.modifiers() & ~Qt::KeypadModifier, Qt::Key(key.key())).toCombined();
   for (const Menu& m : Menus())
-    for (const Command& c : m.commands)
+    for (const CommandRow& c : m.commands)
       if (c.key != kNoKey && c.key == combined) return true;
   return false;
 }
 
-// The command of a tool-bar cell, or nullptr.
-const Command* CommandOfCell(int cell) {
+// The row of a tool-bar cell, or nullptr.
+const CommandRow* CommandOfCell(int cell) {
   for (const Menu& m : Menus())
-    for (const Command& c : m.commands)
+    for (const CommandRow& c : m.commands)
       if (c.button >= 0 && c.cell == cell) return &c;
+  return nullptr;
+}
+
+// The row of a command (the sort command has none), or nullptr.
+const CommandRow* RowOf(Command command) {
+  for (const Menu& m : Menus())
+    for (const CommandRow& c : m.commands)
+      if (c.caption && c.command == command) return &c;
   return nullptr;
 }
 
@@ -198,7 +232,7 @@ void SetStatusText(const std::string& text) {
 }
 
 std::string HintText(int cell) {
-  const Command* c = CommandOfCell(cell);
+  const CommandRow* c = CommandOfCell(cell);
   return c ? c->hint : "";
 }
 
@@ -261,7 +295,7 @@ void frmMDI::CreateToolBar() {
   picToolBar->setObjectName("picToolBar");
   clpToolBar = ui::PictureClip(ui::ToolBarStrip(), kStripRows, kStripCols);
   for (const Menu& m : Menus())
-    for (const Command& c : m.commands)
+    for (const CommandRow& c : m.commands)
       if (c.button >= 0) ButtonCell[c.button] = c.cell;
   for (int i = 0; i < kButtonCount; ++i) {
     auto* b = new ui::PictureBox(picToolBar);
@@ -347,18 +381,18 @@ void frmMDI::CreateMenus() {
 
   for (const Menu& m : Menus()) {
     QMenu* into = this->*m.menu = menu(m.name, m.caption);
-    for (const Command& c : m.commands) {
-      void (frmMDI::*handler)() = c.handler;
+    for (const CommandRow& c : m.commands) {
+      const Command command = c.command;
       this->*c.action = c.caption ? item(into, c.name, c.caption, c.key ? QKeySequence(c.key) : QKeySequence(),
-                                         [this, handler] { (this->*handler)(); })
+                                         [this, command] { RunCommand(command); })
                                   : separator(into, c.name);
     }
   }
-  const char* sortCaptions[6] = {"実ﾌｧｲﾙ名順(&V)", "名前順(&M)", "日付順(&D)", "-", "昇順(&U)", "降順(&O)"};
   for (int k = 0; k < 6; ++k) {
     const QByteArray name = QByteArray("mnuSort") + QByteArray::number(k);
-    mnuSort[k] = k == 3 ? separator(mnuDsp, name.constData())
-                        : item(mnuDsp, name.constData(), sortCaptions[k], {}, [this, k] { mnuSort_Click(k); });
+    mnuSort[k] = k == kSortSeparator
+                     ? separator(mnuDsp, name.constData())
+                     : item(mnuDsp, name.constData(), kSortCaptions[k], {}, [this, k] { RunCommand(Command::Sort, k); });
   }
   connect(mnuFile, &QMenu::aboutToShow, this, [this] { UpdateMenuState(); });
   connect(mnuDsp, &QMenu::aboutToShow, this, [this] { UpdateMenuState(); });
@@ -420,13 +454,13 @@ void frmMDI::SetDisplayMarks(bool nameOnly, bool allInfo, bool type) {
 }
 
 void frmMDI::SetSortMark(int item, bool checked) {
-  if (item >= 0 && item < 6 && item != 3) SetMark(mnuSort[item], checked);
+  if (item >= 0 && item < 6 && item != kSortSeparator) SetMark(mnuSort[item], checked);
 }
 
 void frmMDI::UpdateMenuState() {
   ChildForm* w = ActiveChild();
-  const std::string tag = KindTag(w);
-  const bool file = tag == kTagFile, dir = tag == kTagDir, temp = tag == kTagTemp, pm = tag == kTagPm;
+  const bool file = IsKind(w, Kind::File), dir = IsKind(w, Kind::Dir), temp = IsKind(w, Kind::Temp),
+             pm = IsKind(w, Kind::Pm);
   if (!file && !dir && !temp && !pm) return;
 
   const bool treeBelowTop = dir && w->TreeRow() > 0;
@@ -442,9 +476,10 @@ void frmMDI::UpdateMenuState() {
     return true;
   };
   for (const Menu& m : Menus())
-    for (const Command& c : m.commands)
+    for (const CommandRow& c : m.commands)
       if (c.enable != Enable::Always) (this->*c.action)->setEnabled(enabled(c.enable));
-  for (int k : {0, 1, 2, 4, 5}) mnuSort[k]->setEnabled(enabled(Enable::Sort));
+  for (int k = 0; k < 6; ++k)
+    if (k != kSortSeparator) mnuSort[k]->setEnabled(enabled(Enable::Sort));
 
   if (file || dir) {
     const int n = WindowNumber(w);
@@ -509,7 +544,42 @@ void frmMDI::ShowHint(int index) {
 
 void frmMDI::DispatchButton(int index) {
   if (index < 0 || index >= kButtonCount) return;
-  if (const Command* c = CommandOfCell(ButtonCell[index])) (this->*c->handler)();
+  if (const CommandRow* c = CommandOfCell(ButtonCell[index])) RunCommand(c->command);
+}
+
+// ---- commands ----
+
+void frmMDI::SetCommandWork(Command command, CommandWork work) { work_[command] = std::move(work); }
+
+void frmMDI::SetCommandWork(Command command, std::function<void()> work) {
+  if (!work) {
+    work_.erase(command);
+    return;
+  }
+  work_[command] = [work = std::move(work)](int) { work(); };
+}
+
+void frmMDI::SetCommandWork(std::initializer_list<std::pair<Command, std::function<void()>>> works) {
+  for (const auto& [command, work] : works) SetCommandWork(command, work);
+}
+
+void frmMDI::RunCommand(Command command, int item) {
+  // The one guard of every command: a command with an enable rule runs only while the
+  // rule has left its menu item enabled (the states are recomputed before a menu opens,
+  // before a shortcut is looked up and when a tool-bar button is released).
+  if (command == Command::Sort) {
+    if (item < 0 || item >= 6 || item == kSortSeparator || !mnuSort[item]->isEnabled()) return;
+  } else {
+    const CommandRow* row = RowOf(command);
+    if (!row) return;
+    if (row->enable != Enable::Always && !(this->*row->action)->isEnabled()) return;
+    if (row->own) {
+      (this->*row->own)();
+      return;
+    }
+  }
+  auto it = work_.find(command);
+  if (it != work_.end() && it->second) it->second(item);
 }
 
 // ---- geometry and closing ----

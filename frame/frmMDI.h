@@ -1,13 +1,16 @@
 // The main window: the multiple-document frame with its menu bar, the tool bar of
 // sixteen picture buttons with the hint balloon, the status bar, and the command
 // handlers that the menu items, their shortcuts and the tool-bar buttons run. One table
-// of commands in frmMDI.cpp (menu item, handler, tool-bar cell, hint text, enable rule)
-// makes the menus, the tool-bar dispatch, the hints and the enabled states.
+// of commands in frmMDI.cpp (menu item, command, tool-bar cell, hint text, enable rule)
+// makes the menus, the tool-bar dispatch, the hints and the enabled states, and every
+// way to a command passes the one guard of RunCommand.
 #pragma once
 
 #include <QMainWindow>
 #include <QPixmap>
 #include <functional>
+#include <initializer_list>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,13 +34,19 @@ namespace app {
 
 class frmFukidashi;
 
-// The work of the commands that other parts of the program provide. A handler of the
-// main window runs its hook (after its guard); a command without a hook does nothing.
-struct CommandHooks {
-  std::function<void()> newFile, open, move, copy, remove, change, attr, view, directory, clip, kaitou;
-  std::function<void()> name, allInfo, type;
-  std::function<void(int item)> sort;
+// The commands of the main window, one per menu item; the six items of the sort order
+// are one command, told which item ran (0..5, 3 the separator, which does nothing).
+enum class Command {
+  NewFile, Open, Move, Copy, Delete, Change, Attr, View, Directory, Clip, Kaitou, End,
+  Name, AllInfo, Type, Sort,
+  Save,
+  NewWindow, Alignment, AlignmentUD, AlignmentLR, Refresh, Progman, Temp,
+  Mokuji, HelpOnHelp, About,
 };
+
+// The work of a command that another part of the program provides (the file operations,
+// the display settings, the sort order); it gets the item that ran (the sort items) or 0.
+using CommandWork = std::function<void(int item)>;
 
 // The hint text of a tool-bar cell ("" for a cell that belongs to no command).
 std::string HintText(int cell);
@@ -80,7 +89,15 @@ class frmMDI : public QMainWindow, public RecordWindow, public MenuMarks {
   void LoadFukidashi();
   frmFukidashi* Fukidashi() const { return fukidashi_; }
 
-  CommandHooks& Hooks() { return hooks_; }
+  // Gives a command its work (another part of the program provides it); a command
+  // without work does nothing.
+  void SetCommandWork(Command command, CommandWork work);
+  void SetCommandWork(Command command, std::function<void()> work);
+  void SetCommandWork(std::initializer_list<std::pair<Command, std::function<void()>>> works);
+  // Runs a command as its menu item, its shortcut and its tool-bar button do: while its
+  // enable rule has left its menu item disabled, nothing happens. `item` tells a sort
+  // command which of its items ran.
+  void RunCommand(Command command, int item = 0);
 
   // The tool bar.
   ui::PictureBox* picToolBar = nullptr;
@@ -110,23 +127,8 @@ class frmMDI : public QMainWindow, public RecordWindow, public MenuMarks {
   QMenu* mnuHelp = nullptr;
   QAction *mnuMokuji, *mnuHelpOnHelp, *mnuSep6, *mnuAbout;
 
-  // Command handlers (the sort handler gets the item index 0..5).
-  void mnuNewFile_Click();
-  void mnuOpen_Click();
-  void mnuMove_Click();
-  void mnuCopy_Click();
-  void mnuDelete_Click();
-  void mnuChange_Click();
-  void mnuAttr_Click();
-  void mnuView_Click();
-  void mnuDirectory_Click();
-  void mnuClip_Click();
-  void mnuKaitou_Click();
+  // The handlers of the commands whose work is the main window's own.
   void mnuEnd_Click();
-  void mnuName_Click();
-  void mnuAllInfo_Click();
-  void mnuType_Click();
-  void mnuSort_Click(int index);
   void mnuSave_Click();
   void mnuWindow_Click();
   void mnuNewWindow_Click();
@@ -175,7 +177,7 @@ class frmMDI : public QMainWindow, public RecordWindow, public MenuMarks {
   std::string tag_;
   QMdiArea* mdiArea_ = nullptr;
   frmFukidashi* fukidashi_ = nullptr;
-  CommandHooks hooks_;
+  std::map<Command, CommandWork> work_;
   std::vector<QAction*> windowList_;
   bool closed_ = false;
   Geometry closedGeometry_;

@@ -52,7 +52,6 @@ void RecordLayout() {
   int k = FileRecordFree(1);
   for (const QPointer<ChildForm>& w : GuardedChildWindows()) {
     if (!w || w == gRestore.current) continue;
-    const std::string tag = w->Tag();
     if (w->IsFileWindow()) {
       if (k == 0) continue;
       s.windowFlags[k == 1 ? kFlagFileWindow1 : kFlagFileWindow2] = 1;
@@ -60,11 +59,11 @@ void RecordLayout() {
       s.sortMode[k] = modes[n >= 0 && n <= 2 ? n : 0];
       WriteWindowRecord(*w, k);
       k = FileRecordFree(2);
-    } else if (tag == kTagPm) {
+    } else if (w->WindowKind() == Kind::Pm) {
       if (gRestore.pending[kFlagProgman]) continue;
       s.windowFlags[kFlagProgman] = 1;
       WritePmRecord(*w);
-    } else if (tag == kTagTemp) {
+    } else if (w->WindowKind() == Kind::Temp) {
       if (gRestore.pending[kFlagWorkArea]) continue;
       s.windowFlags[kFlagWorkArea] = 1;
       WriteTempRecord(*w);

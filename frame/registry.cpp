@@ -20,8 +20,6 @@ std::map<ChildKind, ChildFactory>& Factories() {
   return factories;
 }
 
-bool IsFileTag(const std::string& tag) { return tag == kTagFile || tag == kTagDir; }
-
 // The refreshes of the open deferrals.
 constexpr auto kRefreshInterval = std::chrono::milliseconds(250);
 struct Deferral {
@@ -71,10 +69,10 @@ void AddChanged(const std::vector<std::string>& directories) {
 }
 
 
-ChildForm* ShowSingle(ChildKind kind, const char* tag) {
+ChildForm* ShowSingle(ChildKind kind, Kind windowKind) {
   frmMDI* main = MainForm();
   if (!main) return nullptr;
-  if (ChildForm* open = FindChild(tag)) {
+  if (ChildForm* open = FindChild(windowKind)) {
     if (QMdiSubWindow* frame = open->SubWindow()) {
       if (frame->isMinimized()) frame->showNormal();
       main->MdiArea()->setActiveSubWindow(frame);
@@ -117,6 +115,8 @@ ChildForm* ActiveChild() {
 
 std::string KindTag(const ChildForm* window) { return window ? window->Tag() : std::string(); }
 
+bool IsKind(const ChildForm* window, Kind kind) { return window && window->WindowKind() == kind; }
+
 int WindowNumber(const ChildForm* window) {
   if (!window) return 0;
   const std::string text = window->NumberTag();
@@ -126,13 +126,13 @@ int WindowNumber(const ChildForm* window) {
 int CountFileWindows() {
   int n = 0;
   for (ChildForm* w : ChildWindows())
-    if (IsFileTag(w->Tag())) ++n;
+    if (w->IsFileWindow()) ++n;
   return n;
 }
 
-ChildForm* FindChild(const std::string& tag) {
+ChildForm* FindChild(Kind kind) {
   for (ChildForm* w : ChildWindows())
-    if (w->Tag() == tag) return w;
+    if (w->WindowKind() == kind) return w;
   return nullptr;
 }
 
@@ -155,9 +155,9 @@ ChildForm* OpenFileWindow() {
   return w;
 }
 
-ChildForm* ShowWorkArea() { return ShowSingle(ChildKind::WorkArea, kTagTemp); }
+ChildForm* ShowWorkArea() { return ShowSingle(ChildKind::WorkArea, Kind::Temp); }
 
-ChildForm* ShowProgman() { return ShowSingle(ChildKind::Progman, kTagPm); }
+ChildForm* ShowProgman() { return ShowSingle(ChildKind::Progman, Kind::Pm); }
 
 void RefreshAllWindows() {
   TheDeferral().all = true;
@@ -190,8 +190,7 @@ void RefreshAllWindowsAfterStart(const std::vector<ChildForm*>& justRead) {
       if (!w->Reread()) return;
       continue;
     }
-    winapi::DoEvents();
-    if (w) w->PressRefresh();
+    PressRefreshAfterPending(w);
   }
 }
 
@@ -233,8 +232,7 @@ void SetRefreshClock(RefreshClock clock) { TheDeferral().clock = std::move(clock
 void RepaintChildWindows() {
   for (const QPointer<ChildForm>& w : GuardedChildWindows()) {
     if (!w || w->WindowState() != kStateNormal) continue;
-    const std::string tag = w->Tag();
-    if (!IsFileTag(tag) && tag != kTagTemp && tag != kTagPm) continue;
+    if (w->WindowKind() == Kind::No) continue;
     w->RepaintPanes();
     winapi::DoEvents();
     if (!w) continue;
@@ -256,8 +254,7 @@ void RefreshSameDirectory() {
       ShowError(err);
       return;
     }
-    winapi::DoEvents();
-    if (w) w->PressRefresh();
+    PressRefreshAfterPending(w);
   }
 }
 

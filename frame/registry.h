@@ -1,7 +1,7 @@
 // The child-window registry: the routines every command and file operation uses to
 // deal with the main window's child windows as a set. It keeps no list of its own: it
 // walks the main window's sub-windows in the order they were created and recognises
-// the children by their kind tag.
+// the children by their kind.
 //
 // The child windows are created through factories registered at start (the file
 // window, the work-area window, the Program Manager window), so that this layer does
@@ -37,15 +37,17 @@ std::vector<ChildForm*> ChildWindows();
 std::vector<QPointer<ChildForm>> GuardedChildWindows();
 // The main window's active child window, or nullptr.
 ChildForm* ActiveChild();
-// The kind tag of a window: "" for none.
+// The kind tag text of a window: "" for none.
 std::string KindTag(const ChildForm* window);
+// Whether there is a window and it is of that kind.
+bool IsKind(const ChildForm* window, Kind kind);
 // The number read from the window's number tag text; 0 when it is empty or there is
 // no window.
 int WindowNumber(const ChildForm* window);
-// The number of open file windows (tag FILE or DIR).
+// The number of open file windows (kind File or Dir).
 int CountFileWindows();
-// The open window with a tag ("TEMP", "PM"), or nullptr.
-ChildForm* FindChild(const std::string& tag);
+// The open window of a kind (Temp, Pm), or nullptr.
+ChildForm* FindChild(Kind kind);
 
 // Opens another file window unless two are open. The new window gets the number 1 or
 // 2 that no open file window carries, and starts with sort mode 0 for that number.

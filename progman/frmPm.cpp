@@ -46,6 +46,8 @@ constexpr const char* kCaption = "プログラムマネージャ";
 constexpr const char* kReadingGroups = "グループを読込んでいます";
 constexpr const char* kReadingItems = "アイテムを読込んでいます";
 constexpr const char* kGroupListItem = "PROGMAN";
+// The tag of the splitter, by which a drop knows it comes from this window's splitter.
+constexpr const char* kSplitterTag = "PM";
 
 // Design geometry, in twips.
 constexpr int kDesignWidth = 8595, kDesignHeight = 3165;
@@ -159,7 +161,7 @@ int ItemPicture(const std::string& filePart) {
 
 // ---- the window ----
 
-frmPm::frmPm(QWidget* parent) : ChildForm(app::kTagPm, parent) {
+frmPm::frmPm(QWidget* parent) : ChildForm(app::Kind::Pm, parent) {
   setObjectName("frmPm");
   setWindowTitle(QString::fromUtf8(kCaption));
   setFont(ui::DesignFont());
@@ -183,7 +185,7 @@ frmPm::frmPm(QWidget* parent) : ChildForm(app::kTagPm, parent) {
 
   picSep = new filewin::SplitterBar(this);
   picSep->setObjectName("picSep");
-  picSep->SetTag(app::kTagPm);
+  picSep->SetTag(kSplitterTag);
 
   connect(lstGroup, &ui::ODListBox::lineDoubleClicked, this, [this](int row) { lstGroup_DblClick(row); });
   connect(lstGroup, &ui::ODListBox::enterPressed, this, [this] { lstGroup_KeyEnter(); });
@@ -456,7 +458,7 @@ void frmPm::lstGroup_DragOver(QWidget* source, QPoint pos) {
 void frmPm::List_DragDrop(ui::ODListBox* list, QWidget* source, QPoint pos) {
   if (source && !qobject_cast<ui::ODListBox*>(source)) {
     // A picture box: only this window's splitter moves.
-    if (source->property("Tag").toString().toStdString() == app::kTagPm) DropSplitter(list, pos);
+    if (source->property("Tag").toString().toStdString() == kSplitterTag) DropSplitter(list, pos);
     return;
   }
   if (!IsFileDrag(source)) return;

@@ -79,6 +79,11 @@ class frmPm : public app::ChildForm {
   void SetSplitter(double x) override;
   double Splitter() const override { return splitterLeft_; }
   void PressRefresh() override;
+  // Reads nothing itself: presses cmdEnhance, which reads the groups and items again.
+  bool Reread() override {
+    app::PressRefreshAfterPending(this);
+    return true;
+  }
   void RepaintPanes() override;
   void Relayout() override;
 

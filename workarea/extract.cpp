@@ -48,7 +48,7 @@ bool WaitUntilIdle(const app::ArchiveLibrary& lib) {
 // Brings the work-area window forward (making it when it is not open) with the archive
 // path as caption. An open window lists the unpacked files at once.
 void ShowUnpacked(const std::string& archivePath) {
-  app::ChildForm* open = app::FindChild(app::kTagTemp);
+  app::ChildForm* open = app::FindChild(app::Kind::Temp);
   QPointer<app::ChildForm> w = app::ShowWorkArea();
   if (!w) return;
   if (w == open) w->Reread();
@@ -123,6 +123,8 @@ void mnuKaitou() {
   ExtractArchive(fileops::WindowDirectory(window) + name);
 }
 
-void InstallWorkAreaCommands(app::frmMDI& main) { main.Hooks().kaitou = mnuKaitou; }
+void InstallWorkAreaCommands(app::frmMDI& main) {
+  main.SetCommandWork(app::Command::Kaitou, std::function<void()>(mnuKaitou));
+}
 
 }  // namespace workarea

@@ -41,7 +41,7 @@ bool IsArchiveName(const std::string& name);
 // Without an active child window it does nothing.
 void mnuKaitou();
 
-// Sets the main window's extraction hook.
+// Gives the main window's extraction command its work.
 void InstallWorkAreaCommands(app::frmMDI& main);
 
 }  // namespace workarea

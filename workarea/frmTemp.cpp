@@ -41,7 +41,7 @@ int EnsureWorkAreaDirectory() {
   return dosfs::MakeDirectory(dir);
 }
 
-frmTemp::frmTemp(QWidget* parent) : ChildForm(app::kTagTemp, parent) {
+frmTemp::frmTemp(QWidget* parent) : ChildForm(app::Kind::Temp, parent) {
   setObjectName("frmTemp");
   setWindowTitle(QString::fromUtf8(kCaption));
   setFont(ui::DesignFont());
@@ -105,6 +105,15 @@ int frmTemp::RefreshFileList() {
 }
 
 void frmTemp::PressRefresh() { cmdEnhance->click(); }
+
+bool frmTemp::Reread() {
+  if (int err = RefreshFileList()) {
+    app::ShowError(err);
+    return false;
+  }
+  app::PressRefreshAfterPending(this);
+  return true;
+}
 
 void frmTemp::RepaintPanes() { lstFile->viewport()->update(); }
 

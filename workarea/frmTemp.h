@@ -51,6 +51,8 @@ class frmTemp : public app::ChildForm {
   // ---- ChildForm ----
   // The work-area directory, also while it could not be listed.
   std::string FileListPath() const override;
+  // Re-reads the file list, then presses cmdEnhance.
+  bool Reread() override;
   // Read again only when the work area's directory changed.
   bool RereadAfterChange(const std::vector<std::string>& directories) override {
     return !ShowsOneOf(directories) || Reread();

@@ -257,8 +257,8 @@ class CommandsTest : public testsupport::ProgramTest {
     ASSERT_EQ(fm->SetDirectory('C', "C:\\WORK"), 0);
     main->mnuTemp->trigger();
     main->mnuProgman->trigger();
-    temp = app::FindChild(app::kTagTemp);
-    pm = app::FindChild(app::kTagPm);
+    temp = app::FindChild(app::Kind::Temp);
+    pm = app::FindChild(app::Kind::Pm);
     ASSERT_TRUE(temp && pm);
   }
 

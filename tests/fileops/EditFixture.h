@@ -58,8 +58,8 @@ class EditTest : public opstest::OpsTest {
   void InstallCommands(app::frmMDI& mdi) override { fileops::InstallEditCommands(mdi); }
 
   // Adds a child window on a directory and makes it active.
-  DiskWindow* AddWindow(const std::string& tag, const std::string& directory) {
-    auto* w = new DiskWindow(tag);
+  DiskWindow* AddWindow(app::Kind kind, const std::string& directory) {
+    auto* w = new DiskWindow(kind);
     w->Show(directory, true);
     return AddActive(w);
   }

@@ -41,8 +41,8 @@ class FileOpsTest : public opstest::OpsTest {
   void InstallCommands(app::frmMDI& mdi) override { fileops::InstallFileCommands(mdi); }
 
   // Adds an active child window to the main window.
-  ListWindow* AddWindow(const std::string& tag, const std::string& directory, std::vector<std::string> rows) {
-    auto* w = new ListWindow(tag);
+  ListWindow* AddWindow(app::Kind kind, const std::string& directory, std::vector<std::string> rows) {
+    auto* w = new ListWindow(kind);
     w->ShowRows(directory, std::move(rows));
     return AddActive(w);
   }

@@ -18,7 +18,7 @@ class AttrTest : public EditTest {
     EditTest::SetUp();
     Put("C:\\WORK\\A.TXT", "a");
     Put("C:\\WORK\\B.TXT", "b");
-    window = AddWindow(app::kTagFile, "C:\\WORK");
+    window = AddWindow(app::Kind::File, "C:\\WORK");
   }
   int Attr(const std::string& path) const {
     int attr = -1;
@@ -28,7 +28,7 @@ class AttrTest : public EditTest {
   bool Open(int row, const std::function<void(fileops::frmAttr&)>& drive) {
     window->current = row;
     main->UpdateMenuState();
-    return RunDialog<fileops::frmAttr>([this] { main->mnuAttr_Click(); }, drive);
+    return RunDialog<fileops::frmAttr>([this] { main->RunCommand(app::Command::Attr); }, drive);
   }
   static std::vector<bool> Checked(const fileops::frmAttr& d) {
     std::vector<bool> out;

@@ -65,9 +65,9 @@ TEST_F(FileOpsTest, SelectedNamesComeFromTheActiveWindowTrimmed) {
   std::string list = "unset";
   EXPECT_EQ(fileops::GetSelectedNames(list), 0);
   EXPECT_EQ(list, "");  // no window
-  auto* files = AddWindow(app::kTagFile, "C:\\A", {"A.TXT", "B.TXT"});
+  auto* files = AddWindow(app::Kind::File, "C:\\A", {"A.TXT", "B.TXT"});
   files->selected = {1};
-  auto* temp = AddWindow(app::kTagTemp, "C:\\FOLVANE\\TEMP", {"X.TXT", "Y.TXT", "Z.TXT", "W.TXT"});
+  auto* temp = AddWindow(app::Kind::Temp, "C:\\FOLVANE\\TEMP", {"X.TXT", "Y.TXT", "Z.TXT", "W.TXT"});
   temp->selected = {0, 1, 3};
   EXPECT_EQ(fileops::GetSelectedNames(list), 0);
   EXPECT_EQ(list, "X.TXT Y.TXT W.TXT");
@@ -236,8 +236,8 @@ TEST_F(FileOpsTest, EachCompletedFileRefreshesAllWindows) {
   Put("C:\\A\\A.TXT");
   Put("C:\\A\\B.TXT");
   Put("C:\\B\\B.TXT");
-  auto* one = AddWindow(app::kTagFile, "C:\\A", {});
-  auto* two = AddWindow(app::kTagTemp, "C:\\FOLVANE\\TEMP", {});
+  auto* one = AddWindow(app::Kind::File, "C:\\A", {});
+  auto* two = AddWindow(app::Kind::Temp, "C:\\FOLVANE\\TEMP", {});
   fileops::CopyOneFile("C:\\A\\A.TXT", "C:\\B\\A.TXT");
   EXPECT_EQ(one->refreshes, 1);
   EXPECT_EQ(two->refreshes, 1);

@@ -27,7 +27,7 @@ class DeleteTest : public EditTest {
     w->selected = std::move(rows);
     w->current = w->selected.empty() ? -1 : w->selected.front();
     main->UpdateMenuState();
-    EXPECT_TRUE(RunDialog<fileops::frmDelete>([this] { main->mnuDelete_Click(); }, [&](fileops::frmDelete& d) {
+    EXPECT_TRUE(RunDialog<fileops::frmDelete>([this] { main->RunCommand(app::Command::Delete); }, [&](fileops::frmDelete& d) {
       if (check) check(d);
       Click(d.cmdSyori[0]);
     }));
@@ -35,7 +35,7 @@ class DeleteTest : public EditTest {
 };
 
 TEST_F(DeleteTest, YesNoYesDeletesTwoFilesAndTheirEntries) {
-  auto* w = AddWindow(app::kTagFile, "C:\\WORK");
+  auto* w = AddWindow(app::Kind::File, "C:\\WORK");
   boxes.Answer(winapi::IDYES).Answer(winapi::IDNO).Answer(winapi::IDYES);
   Delete(w, {0, 1, 2}, [this](fileops::frmDelete& d) {
     Grab(&d, "frmDelete.png");
@@ -63,7 +63,7 @@ TEST_F(DeleteTest, YesNoYesDeletesTwoFilesAndTheirEntries) {
 
 TEST_F(DeleteTest, WorkAreaFilesAreDeletedThroughTheDialogToo) {
   Put("C:\\FOLVANE\\TEMP\\X.TXT");
-  auto* w = AddWindow(app::kTagTemp, "C:\\FOLVANE\\TEMP");
+  auto* w = AddWindow(app::Kind::Temp, "C:\\FOLVANE\\TEMP");
   boxes.Answer(winapi::IDYES);
   Delete(w, {0}, [](fileops::frmDelete& d) {
     EXPECT_EQ(d.lblDir->text().toStdString(), "C:\\FOLVANE\\TEMP\\");
@@ -72,7 +72,7 @@ TEST_F(DeleteTest, WorkAreaFilesAreDeletedThroughTheDialogToo) {
 }
 
 TEST_F(DeleteTest, RefusalsAreReportedAndTheLoopGoesOn) {
-  auto* w = AddWindow(app::kTagFile, "C:\\WORK");
+  auto* w = AddWindow(app::Kind::File, "C:\\WORK");
   chmod(machine.HostPath("C:\\WORK\\B.TXT").c_str(), 0444);  // read-only
   boxes.Answer(winapi::IDYES);                       // A
   boxes.Answer(winapi::IDYES).Answer(winapi::IDOK);  // B, refused
@@ -99,10 +99,10 @@ TEST_F(DeleteTest, RefusalsAreReportedAndTheLoopGoesOn) {
 }
 
 TEST_F(DeleteTest, EmptyListKeepsTheDialogOpen) {
-  auto* w = AddWindow(app::kTagFile, "C:\\WORK");
+  auto* w = AddWindow(app::Kind::File, "C:\\WORK");
   w->current = 0;
   main->UpdateMenuState();
-  EXPECT_TRUE(RunDialog<fileops::frmDelete>([this] { main->mnuDelete_Click(); }, [this](fileops::frmDelete& d) {
+  EXPECT_TRUE(RunDialog<fileops::frmDelete>([this] { main->RunCommand(app::Command::Delete); }, [this](fileops::frmDelete& d) {
     EXPECT_EQ(d.txtFile->text().toStdString(), "");  // nothing selected
     boxes.Answer(winapi::IDOK);
     Type(d.txtFile, "  ");
@@ -117,7 +117,7 @@ TEST_F(DeleteTest, EmptyListKeepsTheDialogOpen) {
 }
 
 TEST_F(DeleteTest, TypedNamesAreTrimmedAndAskedAboutInOrder) {
-  auto* w = AddWindow(app::kTagFile, "C:\\WORK");
+  auto* w = AddWindow(app::Kind::File, "C:\\WORK");
   boxes.Answer(winapi::IDNO).Answer(winapi::IDYES);
   Delete(w, {0}, [](fileops::frmDelete& d) { Type(d.txtFile, " D.TXT C.TXT "); });
   EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"C:\\WORK\\D.TXTを削除してもよろしいですか？",

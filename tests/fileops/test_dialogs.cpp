@@ -87,7 +87,7 @@ TEST_F(DialogTest, ManyFilesWriteTheMapAndReReadTheWindowsABoundedNumberOfTimes)
     list += (i ? " " : "") + name;
   }
   machine.MakeDir("C:\\B");
-  fileopstest::ListWindow* window = AddWindow(app::kTagFile, "C:\\B", {});
+  fileopstest::ListWindow* window = AddWindow(app::Kind::File, "C:\\B", {});
   app::SetRefreshClock([] { return std::chrono::steady_clock::time_point{}; });
   ReplaceCounter writes(machine.HostPath(opstest::kSettings));
   const auto start = std::chrono::steady_clock::now();
@@ -242,7 +242,7 @@ TEST_F(DialogTest, CommandsFillTheDialogFromTheActiveWindow) {
   Put("C:\\A\\B.TXT", "b");
   Put("C:\\A\\C.TXT", "c");
   machine.MakeDir("C:\\B");
-  auto* w = AddWindow(app::kTagFile, "C:\\A", {"A.TXT", "B.TXT", "C.TXT"});
+  auto* w = AddWindow(app::Kind::File, "C:\\A", {"A.TXT", "B.TXT", "C.TXT"});
   w->selected = {0, 2};
   std::string from, to, dir;
   testui::WhenModal([&](QWidget* modal) {
@@ -254,7 +254,7 @@ TEST_F(DialogTest, CommandsFillTheDialogFromTheActiveWindow) {
     QTest::keyClicks(dialog->txtTo, "C:\\B\\");
     QTest::mouseClick(dialog->cmdSyori[0], Qt::LeftButton);
   });
-  Main().mnuCopy_Click();
+  Main().RunCommand(app::Command::Copy);
   EXPECT_EQ(from, "A.TXT C.TXT");
   EXPECT_EQ(to, "");
   EXPECT_EQ(dir, "C:\\A\\");
@@ -264,7 +264,7 @@ TEST_F(DialogTest, CommandsFillTheDialogFromTheActiveWindow) {
   EXPECT_EQ(w->refreshes, 2);  // once per file
 
   // The move command, in a root directory: the directory keeps its one "\".
-  auto* root = AddWindow(app::kTagFile, "C:\\", {"A.TXT"});
+  auto* root = AddWindow(app::Kind::File, "C:\\", {"A.TXT"});
   Put("C:\\A.TXT", "r");
   root->selected = {0};
   testui::WhenModal([&](QWidget* modal) {
@@ -275,7 +275,7 @@ TEST_F(DialogTest, CommandsFillTheDialogFromTheActiveWindow) {
     QTest::mouseClick(dialog->cmdSyori[0], Qt::LeftButton);
   });
   boxes.Answer(winapi::IDYES);  // C:\A\A.TXT exists
-  Main().mnuMove_Click();
+  Main().RunCommand(app::Command::Move);
   EXPECT_EQ(dir, "C:\\");
   EXPECT_EQ(Bytes("C:\\A\\A.TXT"), "r");
   EXPECT_FALSE(Exists("C:\\A.TXT"));
@@ -287,7 +287,7 @@ TEST_F(DialogTest, TheDialogsOpenWithTheFocusInTheDestination) {
   Put("C:\\A\\A.TXT", "a");
   machine.MakeDir("C:\\B");
   machine.MakeDir("C:\\C");
-  auto* w = AddWindow(app::kTagFile, "C:\\A", {"A.TXT"});
+  auto* w = AddWindow(app::Kind::File, "C:\\A", {"A.TXT"});
   w->selected = {0};
   const std::pair<const char*, std::string> cases[] = {{"frmCopy", "C:\\B\\"}, {"frmMove", "C:\\C\\"}};
   for (const auto& [name, to] : cases) {
@@ -310,9 +310,9 @@ TEST_F(DialogTest, TheDialogsOpenWithTheFocusInTheDestination) {
       if (dialog->isVisible()) dialog->reject();
     });
     if (std::string(name) == "frmCopy") {
-      Main().mnuCopy_Click();
+      Main().RunCommand(app::Command::Copy);
     } else {
-      Main().mnuMove_Click();
+      Main().RunCommand(app::Command::Move);
     }
     EXPECT_EQ(focus, "txtTo");
     EXPECT_EQ(typed, to);

@@ -18,7 +18,7 @@ class DirectoryTest : public EditTest {
     machine.MakeDir("C:\\WORK\\EMPTY");
     Put("C:\\WORK\\FULL\\F.TXT", "f");
     names::SetLongName("C:\\WORK\\FULL", "F.TXT", "中身");
-    window = AddWindow(app::kTagDir, "C:\\WORK");
+    window = AddWindow(app::Kind::Dir, "C:\\WORK");
   }
   void TearDown() override {
     fileops::SetGroupCreator(nullptr);
@@ -29,13 +29,13 @@ class DirectoryTest : public EditTest {
     window->treeRow = window->TreeRowOf(dir);
     ASSERT_GT(window->treeRow, 0) << dir;
     main->UpdateMenuState();
-    main->mnuDelete_Click();
+    main->RunCommand(app::Command::Delete);
   }
   // Opens the new-directory dialog through the menu and types a name into it.
   bool Create(const std::string& under, const char* name, const std::function<void(fileops::frmDirectory&)>& check = {}) {
     window->treeRow = window->TreeRowOf(under);
     main->UpdateMenuState();
-    return RunDialog<fileops::frmDirectory>([this] { main->mnuDirectory_Click(); }, [&](fileops::frmDirectory& d) {
+    return RunDialog<fileops::frmDirectory>([this] { main->RunCommand(app::Command::Directory); }, [&](fileops::frmDirectory& d) {
       if (check) check(d);
       Type(d.txtFile, QString::fromUtf8(name));
       Click(d.cmdSyori[0]);
@@ -86,7 +86,7 @@ TEST_F(DirectoryTest, DirectoryGoneMeanwhileIsABadName) {
   window->treeRow = window->TreeRowOf("C:\\WORK\\EMPTY");
   ASSERT_EQ(dosfs::RemoveDirectory("C:\\WORK\\EMPTY"), 0);  // the tree still shows it
   main->UpdateMenuState();
-  main->mnuDelete_Click();
+  main->RunCommand(app::Command::Delete);
   ASSERT_EQ(boxes.Count(), 2u);
   ExpectBox(boxes.Boxes()[1], kBad, kPlain);
   EXPECT_EQ(window->refreshes, 0);
@@ -95,7 +95,7 @@ TEST_F(DirectoryTest, DirectoryGoneMeanwhileIsABadName) {
 TEST_F(DirectoryTest, TopTreeRowCannotBeRemoved) {
   window->treeRow = 0;  // the drive root
   main->UpdateMenuState();
-  main->mnuDelete_Click();  // disabled: nothing is asked
+  main->RunCommand(app::Command::Delete);  // disabled: nothing is asked
   EXPECT_EQ(boxes.Count(), 0u);
 }
 
@@ -121,7 +121,7 @@ TEST_F(DirectoryTest, NewDirectoryIsMadeUnderTheCurrentTreeDirectory) {
 TEST_F(DirectoryTest, EmptyNameKeepsTheDialogOpen) {
   window->treeRow = window->TreeRowOf("C:\\WORK");
   main->UpdateMenuState();
-  EXPECT_TRUE(RunDialog<fileops::frmDirectory>([this] { main->mnuDirectory_Click(); }, [this](fileops::frmDirectory& d) {
+  EXPECT_TRUE(RunDialog<fileops::frmDirectory>([this] { main->RunCommand(app::Command::Directory); }, [this](fileops::frmDirectory& d) {
     boxes.Answer(winapi::IDOK);
     Type(d.txtFile, "   ");
     Click(d.cmdSyori[0]);
@@ -157,16 +157,16 @@ TEST_F(DirectoryTest, RefusalsAreReported) {
 TEST_F(DirectoryTest, ProgramManagerWindowHandsTheTitleToTheGroupCreator) {
   std::vector<std::string> titles;
   fileops::SetGroupCreator([&](const std::string& title) { titles.push_back(title); });
-  auto* pm = AddWindow(app::kTagPm, "C:\\WORK");
+  auto* pm = AddWindow(app::Kind::Pm, "C:\\WORK");
   main->UpdateMenuState();
-  EXPECT_TRUE(RunDialog<fileops::frmDirectory>([this] { main->mnuDirectory_Click(); }, [](fileops::frmDirectory& d) {
+  EXPECT_TRUE(RunDialog<fileops::frmDirectory>([this] { main->RunCommand(app::Command::Directory); }, [](fileops::frmDirectory& d) {
     EXPECT_EQ(d.lblDir->text().toStdString(), "プログラムマネージャ");
     Type(d.txtFile, QString::fromUtf8(" プロジェクト資料一覧表 "));
     Click(d.cmdSyori[0]);
   }));
   EXPECT_EQ(titles, (std::vector<std::string>{"プロジェクト資料一覧表"}));
   // The title is not checked: an empty one is handed on too.
-  EXPECT_TRUE(RunDialog<fileops::frmDirectory>([this] { main->mnuDirectory_Click(); },
+  EXPECT_TRUE(RunDialog<fileops::frmDirectory>([this] { main->RunCommand(app::Command::Directory); },
                                                [](fileops::frmDirectory& d) { Click(d.cmdSyori[0]); }));
   EXPECT_EQ(titles, (std::vector<std::string>{"プロジェクト資料一覧表", ""}));
   EXPECT_EQ(pm->refreshes, 2);
@@ -175,10 +175,10 @@ TEST_F(DirectoryTest, ProgramManagerWindowHandsTheTitleToTheGroupCreator) {
 }
 
 TEST_F(DirectoryTest, OtherKindsOpenNoDialog) {
-  AddWindow(app::kTagFile, "C:\\WORK");
+  AddWindow(app::Kind::File, "C:\\WORK");
   EXPECT_FALSE(RunDialog<fileops::frmDirectory>([] { fileops::mnuDirectory(); },
                                                 [](fileops::frmDirectory& d) { Click(d.cmdSyori[1]); }));
-  AddWindow(app::kTagTemp, "C:\\WORK");
+  AddWindow(app::Kind::Temp, "C:\\WORK");
   EXPECT_FALSE(RunDialog<fileops::frmDirectory>([] { fileops::mnuDirectory(); },
                                                 [](fileops::frmDirectory& d) { Click(d.cmdSyori[1]); }));
 }

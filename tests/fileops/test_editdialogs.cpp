@@ -54,7 +54,7 @@ TEST_P(EditDialogsTest, CaptionsFitTheirControls) {
   UseDisplayFont(GetParam());
   const std::string size = std::to_string(int(GetParam()));
   Put("C:\\WORK\\見積書資.TXT");
-  auto* w = AddWindow(app::kTagFile, "C:\\WORK");
+  auto* w = AddWindow(app::Kind::File, "C:\\WORK");
   w->current = 0;
   {
     fileops::frmDelete d(main.get());

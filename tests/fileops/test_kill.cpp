@@ -158,7 +158,7 @@ TEST_F(KillTest, MovesKilledAtAnyMomentLeaveEveryFileOnceWithItsName) {
 }
 
 TEST_F(KillTest, DeletesKilledAtAnyMomentLeaveNoEntryForAGoneFile) {
-  auto* w = AddWindow(app::kTagFile, "C:\\A");
+  auto* w = AddWindow(app::Kind::File, "C:\\A");
   for (const Moment& m : Moments()) {
     SCOPED_TRACE(Describe(m));
     ASSERT_TRUE(RunKilled(m, [&](const std::function<void(int)>& done) {
@@ -172,7 +172,7 @@ TEST_F(KillTest, DeletesKilledAtAnyMomentLeaveNoEntryForAGoneFile) {
       for (int i = 0; i < kFiles; ++i) w->selected.push_back(i);
       w->current = 0;
       main->UpdateMenuState();
-      RunDialog<fileops::frmDelete>([this] { main->mnuDelete_Click(); },
+      RunDialog<fileops::frmDelete>([this] { main->RunCommand(app::Command::Delete); },
                                     [](fileops::frmDelete& d) { Click(d.cmdSyori[0]); });
       done(kFiles);
     }));

@@ -108,10 +108,10 @@ TEST_F(OpenTest, AProgramThatCannotStartShowsThePlatformsText) {
 
 // In the Program Manager window any file outside the associated list is started.
 TEST_F(OpenTest, ProgramManagerWindowStartsAnyOtherFile) {
-  AddWindow(app::kTagFile, "C:\\WORK", {"TOOL.XYZ"});
+  AddWindow(app::Kind::File, "C:\\WORK", {"TOOL.XYZ"});
   std::string name = "TOOL.XYZ";
   fileops::OpenFileByType(name, "C:\\WORK");  // a file window: nothing
-  AddWindow(app::kTagPm, "", {"TOOL.XYZ"});
+  AddWindow(app::Kind::Pm, "", {"TOOL.XYZ"});
   name = "TOOL.XYZ";
   fileops::OpenFileByType(name, "C:\\WORK");
   EXPECT_EQ(Record(1), Host("C:\\WORK\\TOOL.XYZ") + "|\n");
@@ -119,26 +119,26 @@ TEST_F(OpenTest, ProgramManagerWindowStartsAnyOtherFile) {
 
 // The open command takes the current row's entry through the window's mapping.
 TEST_F(OpenTest, OpenCommandActsOnTheCurrentEntry) {
-  auto* w = AddWindow(app::kTagFile, "C:\\WORK", {"GAME.EXE", "README.TXT"});
+  auto* w = AddWindow(app::Kind::File, "C:\\WORK", {"GAME.EXE", "README.TXT"});
   w->selected = {0};
   w->current = 1;
-  Main().mnuOpen_Click();
+  Main().RunCommand(app::Command::Open);
   EXPECT_EQ(Record(1), machine.Root() + "/opener.sh|" + Host("C:\\WORK\\README.TXT") + "|\n");
 }
 
 TEST_F(OpenTest, ClipboardGetsTheFullRealPath) {
   ui::SetClipboardText("before");
-  auto* w = AddWindow(app::kTagFile, "C:\\WORK", {"A.TXT", "README.TXT"});
+  auto* w = AddWindow(app::Kind::File, "C:\\WORK", {"A.TXT", "README.TXT"});
   w->selected = {0, 1};
   w->current = 1;
-  Main().mnuClip_Click();
+  Main().RunCommand(app::Command::Clip);
   EXPECT_EQ(ui::ClipboardText(), "C:\\WORK\\README.TXT");
-  auto* root = AddWindow(app::kTagTemp, "C:\\", {"ROOT.TXT"});
+  auto* root = AddWindow(app::Kind::Temp, "C:\\", {"ROOT.TXT"});
   root->current = 0;
-  Main().mnuClip_Click();
+  Main().RunCommand(app::Command::Clip);
   EXPECT_EQ(ui::ClipboardText(), "C:\\ROOT.TXT");
   root->current = -1;  // no current entry: the clipboard keeps its text
-  Main().mnuClip_Click();
+  Main().RunCommand(app::Command::Clip);
   EXPECT_EQ(ui::ClipboardText(), "C:\\ROOT.TXT");
 }
 

@@ -52,7 +52,7 @@ class RenameTest : public EditTest {
     Put("C:\\WORK\\OTHER.DOC", "other");
     machine.MakeDir("C:\\WORK\\SUB");
     names::SetLongName("C:\\WORK", "A.TXT", "見積書");
-    window = AddWindow(app::kTagFile, "C:\\WORK");
+    window = AddWindow(app::Kind::File, "C:\\WORK");
   }
   // Opens the rename dialog on a file through the menu command, types `text` into
   // txtTo unless it is null, and confirms.
@@ -60,7 +60,7 @@ class RenameTest : public EditTest {
     const auto files = window->Files();
     window->current = int(std::find(files.begin(), files.end(), file) - files.begin());
     main->UpdateMenuState();
-    EXPECT_TRUE(RunDialog<fileops::frmChange>([this] { main->mnuChange_Click(); }, [&](fileops::frmChange& d) {
+    EXPECT_TRUE(RunDialog<fileops::frmChange>([this] { main->RunCommand(app::Command::Change); }, [&](fileops::frmChange& d) {
       if (check) check(d);
       if (text) Type(d.txtTo, QString::fromUtf8(text));
       Click(d.cmdSyori[0]);
@@ -99,7 +99,7 @@ TEST_F(RenameTest, TheDialogOpensWithTheNewNameSelectedUnderTheFocus) {
   window->current = int(std::find(files.begin(), files.end(), "A.TXT") - files.begin());
   main->UpdateMenuState();
   std::string focus, selected;
-  EXPECT_TRUE(RunDialog<fileops::frmChange>([this] { main->mnuChange_Click(); }, [&](fileops::frmChange& d) {
+  EXPECT_TRUE(RunDialog<fileops::frmChange>([this] { main->RunCommand(app::Command::Change); }, [&](fileops::frmChange& d) {
     // A loaded machine may show the dialog before it has the focus: wait for it. The
     // dialog is closed by RunDialog when it stays open.
     QWidget* f = testui::FocusInside(&d);
@@ -178,8 +178,8 @@ TEST_F(RenameTest, RealRenameOfAFileWithoutEntryLeavesTheMapAlone) {
 }
 
 TEST_F(RenameTest, OnlyWindowsOnTheSameDirectoryAreReRead) {
-  auto* other = AddWindow(app::kTagFile, "C:\\FOLVANE");
-  auto* same = AddWindow(app::kTagFile, "C:\\WORK");
+  auto* other = AddWindow(app::Kind::File, "C:\\FOLVANE");
+  auto* same = AddWindow(app::Kind::File, "C:\\WORK");
   window = same;
   Rename("REPORT.TXT", "長い名前の報告書");
   EXPECT_EQ(same->refreshes, 1);
@@ -226,7 +226,7 @@ TEST_F(RenameTest, EmptyNameKeepsTheDialogOpen) {
   EXPECT_TRUE(RunDialog<fileops::frmChange>([this] {
     window->current = 0;
     main->UpdateMenuState();
-    main->mnuChange_Click();
+    main->RunCommand(app::Command::Change);
   }, [this](fileops::frmChange& d) {
     boxes.Answer(winapi::IDOK).Answer(winapi::IDOK);
     Type(d.txtTo, "   ");

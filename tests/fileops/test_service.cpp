@@ -79,7 +79,7 @@ TEST_F(FileOpsTest, ServiceAsksReportsAndTellsTheChangedDirectoriesInOrder) {
 TEST_F(FileOpsTest, AQuestionComesAfterTheRefreshThatIsDue) {
   for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) Put(std::string("C:\\A\\") + name, name);
   Put("C:\\B\\C.TXT", "old");
-  auto* window = AddWindow(app::kTagFile, "C:\\B", {});
+  auto* window = AddWindow(app::Kind::File, "C:\\B", {});
   app::SetRefreshClock([] { return std::chrono::steady_clock::time_point{}; });
   int refreshesAtQuestion = -1;
   winapi::MsgBoxHandler previous = winapi::SetMsgBoxHandler([&](const std::string&, int, const std::string&) {
@@ -104,7 +104,7 @@ TEST_F(FileOpsTest, AFailedBatchReadsTheWindowsAgainAtItsEnd) {
   machine.MakeDir("C:\\B");
   std::filesystem::remove(machine.HostPath(opstest::kSettings));
   std::filesystem::create_directory(machine.HostPath(opstest::kSettings));
-  auto* window = AddWindow(app::kTagFile, "C:\\B", {});
+  auto* window = AddWindow(app::Kind::File, "C:\\B", {});
   std::chrono::steady_clock::time_point now{};
   app::SetRefreshClock([&] { return now += std::chrono::seconds(1); });
   boxes.AcceptAny();

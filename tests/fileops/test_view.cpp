@@ -223,7 +223,7 @@ TEST_F(ViewTest, ViewCommandShowsTheFirstSelectedName) {
   Put("C:\\WORK\\A.TXT", "first");
   Put("C:\\WORK\\B.TXT", "second");
   Put("C:\\WORK\\C.TXT", "third");
-  auto* w = AddWindow(app::kTagFile, "C:\\WORK", {"A.TXT", "B.TXT", "C.TXT"});
+  auto* w = AddWindow(app::Kind::File, "C:\\WORK", {"A.TXT", "B.TXT", "C.TXT"});
   w->selected = {1, 2, 0};  // display order is the window's: B, C, A
   w->current = 0;
   Shown s;
@@ -234,7 +234,7 @@ TEST_F(ViewTest, ViewCommandShowsTheFirstSelectedName) {
     s.text = viewer->txtView->toPlainText().toStdString();
     viewer->cmdSyori->click();
   });
-  Main().mnuView_Click();
+  Main().RunCommand(app::Command::View);
   EXPECT_EQ(s.caption, "C:\\WORK\\B.TXT");
   EXPECT_EQ(s.text, "second");
 }

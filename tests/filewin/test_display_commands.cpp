@@ -89,7 +89,7 @@ TEST_F(DisplayCommandsTest, SortModeArithmeticAndEveryWindowReadAgain) {
   EXPECT_EQ(Mode(), 2);
   EXPECT_TRUE(Marked(2));
   EXPECT_FALSE(Marked(1));
-  main->mnuSort_Click(3);
+  main->RunCommand(app::Command::Sort, 3);
   EXPECT_EQ(Mode(), 2);
   main->mnuSort[5]->trigger();
   EXPECT_EQ(Mode(), 5);

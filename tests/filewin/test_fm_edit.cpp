@@ -29,7 +29,7 @@ TEST_F(FileWindowTest, DeleteFromTheFileListAndRemoveFromTheTree) {
   w->lstFile->setFocus();
   for (int row = 0; row < 3; ++row) w->lstFile->SetSelected(row, true);
   w->lstFile->SetListIndex(0);
-  ASSERT_EQ(w->Tag(), app::kTagFile);
+  ASSERT_EQ(w->WindowKind(), app::Kind::File);
   bool shown = false;
   testui::WhenModal([&](QWidget* modal) {
     auto* d = qobject_cast<fileops::frmDelete*>(modal);
@@ -62,7 +62,7 @@ TEST_F(FileWindowTest, DeleteFromTheFileListAndRemoveFromTheTree) {
   main->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
   QTest::mouseClick(w->lstDir->viewport(), Qt::LeftButton, Qt::NoModifier, LinePoint(w->lstDir, 3));
-  ASSERT_EQ(w->Tag(), app::kTagDir);
+  ASSERT_EQ(w->WindowKind(), app::Kind::Dir);
   ASSERT_EQ(w->CurrentTreeDirectory(), "C:\\WORK\\FULL");
   boxes.Clear();
   boxes.Answer(winapi::IDYES).Answer(winapi::IDOK);

@@ -124,7 +124,7 @@ TEST_F(FileWindowTest, ReadingShowsTheStatusAndDisablesTheWindowAndTheListAndKee
   // The reading took the focus from the list for a moment and gave it back, without the
   // window taking it for a change of list.
   EXPECT_TRUE(w->lstFile->hasFocus());
-  EXPECT_EQ(w->Tag(), app::kTagFile);
+  EXPECT_EQ(w->WindowKind(), app::Kind::File);
 }
 
 // Drags the splitter with the mouse and drops it at a point of a list's drawing area.
@@ -224,16 +224,16 @@ TEST_F(FileWindowTest, FocusSetsTheKindTagAndClearsSelections) {
 
   QTest::mouseClick(w->lstFile->viewport(), Qt::LeftButton, Qt::NoModifier, LinePoint(w->lstFile, 0));
   QTest::mouseClick(w->lstFile->viewport(), Qt::LeftButton, Qt::ControlModifier, LinePoint(w->lstFile, 2));
-  EXPECT_EQ(w->Tag(), app::kTagFile);
+  EXPECT_EQ(w->WindowKind(), app::Kind::File);
   EXPECT_EQ(w->SelectedNames(), " A.TXT C.TXT");
 
   QTest::mouseClick(w->lstDir->viewport(), Qt::LeftButton, Qt::NoModifier, LinePoint(w->lstDir, 2));
-  EXPECT_EQ(w->Tag(), app::kTagDir);
+  EXPECT_EQ(w->WindowKind(), app::Kind::Dir);
   EXPECT_EQ(w->lstFile->SelCount(), 0);
   EXPECT_EQ(w->CurrentTreeDirectory(), "C:\\WORK\\SUB");
 
   QTest::mouseClick(w->lstFile->viewport(), Qt::LeftButton, Qt::NoModifier, LinePoint(w->lstFile, 1));
-  EXPECT_EQ(w->Tag(), app::kTagFile);
+  EXPECT_EQ(w->WindowKind(), app::Kind::File);
   EXPECT_EQ(w->lstDir->SelCount(), 0);
   EXPECT_EQ(w->SelectedNames(), " B.TXT");
 
@@ -242,7 +242,7 @@ TEST_F(FileWindowTest, FocusSetsTheKindTagAndClearsSelections) {
   QApplication::processEvents();
   ASSERT_EQ(app::ActiveChild(), other);
   EXPECT_EQ(w->lstFile->SelCount(), 0);
-  EXPECT_EQ(other->Tag(), app::kTagDir);
+  EXPECT_EQ(other->WindowKind(), app::Kind::Dir);
 }
 
 TEST_F(FileWindowTest, DriveBarHasOneIconPerDriveWithThePictureOfItsType) {
@@ -337,7 +337,7 @@ TEST_F(FileWindowTest, RefreshOfADirectoryThatHasGoneShowsItsParent) {
   EXPECT_EQ(w->windowTitle().toStdString(), "C:\\WORK\\*.*");
   EXPECT_EQ(Lines(w->lstDir), (std::vector<std::string>{"C:\\", "   WORK"}));
   EXPECT_EQ(w->lstFile->ListCount(), 1);
-  EXPECT_EQ(w->Tag(), app::kTagFile);  // the passing "NO" is gone
+  EXPECT_EQ(w->WindowKind(), app::Kind::File);  // the passing "NO" is gone
 }
 
 TEST_F(FileWindowTest, ANewWindowShowsTheCurrentDirectoryOfTheProgramsDrive) {

@@ -53,18 +53,17 @@ class ShortcutTest : public FileWindowTest {
     two = Open("C:\\DOCS", kTwoRect);
     ASSERT_TRUE(one && two);
     // The commands whose work lies elsewhere record the window they reach.
-    app::CommandHooks& h = main->Hooks();
     auto record = [this](const char* key) {
       return [this, key] {
         app::ChildForm* w = app::ActiveChild();
         ran.push_back({key, w, w ? w->Tag() : ""});
       };
     };
-    h.move = record("F7");
-    h.copy = record("F8");
-    h.remove = record("Del");
-    h.change = record("Ctrl+N");
-    h.clip = record("Ctrl+C");
+    main->SetCommandWork(app::Command::Move, record("F7"));
+    main->SetCommandWork(app::Command::Copy, record("F8"));
+    main->SetCommandWork(app::Command::Delete, record("Del"));
+    main->SetCommandWork(app::Command::Change, record("Ctrl+N"));
+    main->SetCommandWork(app::Command::Clip, record("Ctrl+C"));
   }
 
   void Click(ui::ODListBox* list, int row) {
@@ -119,7 +118,7 @@ TEST_F(ShortcutTest, EveryShortcutActsOnTheStateOfTheMomentAfterEachWayOfMovingT
     const char* name;
     std::function<void()> before, move;
     filewin::frmFm* active;
-    const char* tag;
+    app::Kind kind;
     const std::set<std::string>* runs;
   };
   const Way ways[] = {
@@ -129,43 +128,43 @@ TEST_F(ShortcutTest, EveryShortcutActsOnTheStateOfTheMomentAfterEachWayOfMovingT
          QTest::mouseDClick(one->lstDir->viewport(), Qt::LeftButton, Qt::NoModifier, LinePoint(one->lstDir, 2));
          Click(one->lstFile, 1);
        },
-       one, app::kTagFile, &kAllRun},
-      {"click a file row", [&] { Click(one->lstDir, 2); }, [&] { Click(one->lstFile, 0); }, one, app::kTagFile,
+       one, app::Kind::File, &kAllRun},
+      {"click a file row", [&] { Click(one->lstDir, 2); }, [&] { Click(one->lstFile, 0); }, one, app::Kind::File,
        &kAllRun},
-      {"click a tree line", [&] { Click(one->lstFile, 0); }, [&] { Click(one->lstDir, 2); }, one, app::kTagDir,
+      {"click a tree line", [&] { Click(one->lstFile, 0); }, [&] { Click(one->lstDir, 2); }, one, app::Kind::Dir,
        &kTreeRun},
       {"click the tree's top line", [&] { Click(one->lstDir, 2); }, [&] { Click(one->lstDir, 0); }, one,
-       app::kTagDir, &kTreeTopRun},
+       app::Kind::Dir, &kTreeTopRun},
       {"Tab from the file list to the tree",
        [&] {
          Click(one->lstDir, 2);
          Click(one->lstFile, 0);
        },
-       [&] { PressInFocus(Qt::Key_Tab); }, one, app::kTagDir, &kTreeRun},
+       [&] { PressInFocus(Qt::Key_Tab); }, one, app::Kind::Dir, &kTreeRun},
       {"Tab from the tree to the file list",
        [&] {
          Click(one->lstFile, 1);
          Click(one->lstDir, 0);
        },
-       [&] { PressInFocus(Qt::Key_Tab); }, one, app::kTagFile, &kAllRun},
+       [&] { PressInFocus(Qt::Key_Tab); }, one, app::Kind::File, &kAllRun},
       {"click the caption of the other file window",
        [&] {
          Click(two->lstFile, 0);
          Click(one->lstDir, 0);
        },
-       [&] { ClickCaption(two); }, two, app::kTagFile, &kAllRun},
+       [&] { ClickCaption(two); }, two, app::Kind::File, &kAllRun},
       {"Ctrl+Tab to the other file window",
        [&] {
          Click(two->lstFile, 0);
          Click(one->lstDir, 0);
        },
-       [&] { PressInFocus(Qt::CTRL | Qt::Key_Tab); }, two, app::kTagFile, &kAllRun},
+       [&] { PressInFocus(Qt::CTRL | Qt::Key_Tab); }, two, app::Kind::File, &kAllRun},
       {"choose the other file window in the Window menu",
        [&] {
          Click(two->lstFile, 0);
          Click(one->lstDir, 0);
        },
-       [&] { ChooseInWindowMenu(two); }, two, app::kTagFile, &kAllRun},
+       [&] { ChooseInWindowMenu(two); }, two, app::Kind::File, &kAllRun},
   };
 
   int newFiles = 0;
@@ -184,7 +183,7 @@ TEST_F(ShortcutTest, EveryShortcutActsOnTheStateOfTheMomentAfterEachWayOfMovingT
       QApplication::processEvents();
       filewin::frmFm* active = way.active;
       ASSERT_EQ(app::ActiveChild(), active);
-      ASSERT_EQ(active->Tag(), way.tag);
+      ASSERT_EQ(active->WindowKind(), way.kind);
       ASSERT_TRUE(active->isAncestorOf(QApplication::focusWidget()));
 
       // A file the next refresh shows.
@@ -204,7 +203,7 @@ TEST_F(ShortcutTest, EveryShortcutActsOnTheStateOfTheMomentAfterEachWayOfMovingT
             ASSERT_EQ(ran.size(), 1u);
             EXPECT_EQ(ran[0].key, key.name);
             EXPECT_EQ(ran[0].window, active);
-            EXPECT_EQ(ran[0].tag, way.tag);
+            EXPECT_EQ(ran[0].tag, app::KindText(way.kind));
           }
           break;
         case Effect::Tile: {

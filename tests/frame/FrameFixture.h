@@ -37,24 +37,24 @@ class FrameTest : public testsupport::ProgramTest {
   void SetUp() override {
     ProgramTest::SetUp();
     app::Global().archiveStatus = app::kArchiveUsable;
-    app::SetChildFactory(app::ChildKind::FileWindow, [this] { return Make(app::kTagFile, "File"); });
-    app::SetChildFactory(app::ChildKind::WorkArea, [this] { return Make(app::kTagTemp, "Work area"); });
-    app::SetChildFactory(app::ChildKind::Progman, [this] { return Make(app::kTagPm, "Program Manager"); });
+    app::SetChildFactory(app::ChildKind::FileWindow, [this] { return Make(app::Kind::File, "File"); });
+    app::SetChildFactory(app::ChildKind::WorkArea, [this] { return Make(app::Kind::Temp, "Work area"); });
+    app::SetChildFactory(app::ChildKind::Progman, [this] { return Make(app::Kind::Pm, "Program Manager"); });
     main = std::make_unique<app::frmMDI>();
     main->setGeometry(40, 30, 800, 600);
   }
 
-  TestChild* Make(const char* tag, const char* caption) {
-    auto* w = new TestChild(tag, QSize(200, 150));
+  TestChild* Make(app::Kind kind, const char* caption) {
+    auto* w = new TestChild(kind, QSize(200, 150));
     w->setWindowTitle(QString::fromStdString(std::string(caption) + " " + std::to_string(++made)));
     w->Show("C:\\");
     created.push_back(w);
     return w;
   }
 
-  // Adds a child window of any tag directly (not through a factory).
-  TestChild* Add(const char* tag, const char* caption = "Window") {
-    TestChild* w = Make(tag, caption);
+  // Adds a child window of any kind directly (not through a factory).
+  TestChild* Add(app::Kind kind, const char* caption = "Window") {
+    TestChild* w = Make(kind, caption);
     main->AddChild(w);
     return w;
   }

@@ -36,9 +36,9 @@ class ArrangeTest : public FrameTest {
 // windows step down by one caption each, the active one last and on top, so that every
 // caption shows.
 TEST_F(ArrangeTest, CascadeLeavesEveryWindowAtTheFramesUsualSizeStaggeredByOneCaption) {
-  TestChild* a = Add(app::kTagFile, "A");
-  TestChild* b = Add(app::kTagFile, "B");
-  TestChild* c = Add(app::kTagPm, "C");
+  TestChild* a = Add(app::Kind::File, "A");
+  TestChild* b = Add(app::Kind::File, "B");
+  TestChild* c = Add(app::Kind::Pm, "C");
   ShowActive();
   const std::vector<TestChild*> windows = {a, b, c};
   const std::pair<const char*, std::function<void()>> ways[] = {
@@ -74,9 +74,9 @@ TEST_F(ArrangeTest, CascadeLeavesEveryWindowAtTheFramesUsualSizeStaggeredByOneCa
 // A maximised window is restored and cascaded with the others; a minimised one keeps its
 // icon where it is, and the cascade leaves the row of icons free.
 TEST_F(ArrangeTest, CascadeRestoresAMaximisedWindowAndLeavesIconsAlone) {
-  TestChild* a = Add(app::kTagFile, "A");
-  TestChild* b = Add(app::kTagFile, "B");
-  TestChild* c = Add(app::kTagTemp, "C");
+  TestChild* a = Add(app::Kind::File, "A");
+  TestChild* b = Add(app::Kind::File, "B");
+  TestChild* c = Add(app::Kind::Temp, "C");
   ShowActive();
   c->SubWindow()->showMinimized();
   QApplication::processEvents();
@@ -102,8 +102,8 @@ TEST_F(ArrangeTest, CascadeRestoresAMaximisedWindowAndLeavesIconsAlone) {
 // minimum size; the windows reach past the client area and the scroll bars show.
 TEST_F(ArrangeTest, NoArrangementMakesAWindowSmallerThanItsMinimum) {
   std::vector<TestChild*> windows;
-  for (const char* tag : {app::kTagFile, app::kTagFile, app::kTagTemp, app::kTagPm}) {
-    TestChild* w = Add(tag, tag);
+  for (app::Kind kind : {app::Kind::File, app::Kind::File, app::Kind::Temp, app::Kind::Pm}) {
+    TestChild* w = Add(kind, app::KindText(kind));
     w->setMinimumSize(260, 150);
     windows.push_back(w);
   }
@@ -144,7 +144,7 @@ TEST_F(ArrangeTest, NoArrangementMakesAWindowSmallerThanItsMinimum) {
 // The main window shows scroll bars while a child window reaches past its client area,
 // and scrolling brings the window's far edge into view.
 TEST_F(ArrangeTest, ScrollBarsShowWhileAChildWindowReachesPastTheClientArea) {
-  TestChild* a = Add(app::kTagFile, "A");
+  TestChild* a = Add(app::Kind::File, "A");
   ShowActive();
   a->SubWindow()->setGeometry(0, 0, 200, 150);
   QApplication::processEvents();

@@ -84,7 +84,7 @@ TEST_F(SettingsTest, ClosingRecordsFileWindowsInOrderAndTheFlags) {
     if (!pmBetween) Placed(app::ShowProgman(), {6000, 0, 3600, 4000}, 1800);
     machine.MakeDir("C:\\WORK");
     two->Show("C:\\WORK");
-    two->SetTag(app::kTagDir);
+    two->SetKind(app::Kind::Dir);
     app::Global().sortMode[2] = 4;
     (void)one;
 

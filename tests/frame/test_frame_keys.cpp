@@ -14,8 +14,8 @@ using frametest::TestChild;
 class FrameKeysTest : public FrameTest {
  protected:
   // A child window holding a text box, the control that has the focus in it.
-  TestChild* AddWithText(const char* tag, const char* caption) {
-    TestChild* w = Add(tag, caption);
+  TestChild* AddWithText(app::Kind kind, const char* caption) {
+    TestChild* w = Add(kind, caption);
     auto* text = new QLineEdit(w);
     text->setObjectName("txtTest");
     text->show();
@@ -40,9 +40,9 @@ class FrameKeysTest : public FrameTest {
 };
 
 TEST_F(FrameKeysTest, CtrlF6ActivatesTheChildWindowsInTurnWithTheFocusInEach) {
-  TestChild* a = AddWithText(app::kTagFile, "A");
-  TestChild* b = AddWithText(app::kTagTemp, "B");
-  TestChild* c = AddWithText(app::kTagPm, "C");
+  TestChild* a = AddWithText(app::Kind::File, "A");
+  TestChild* b = AddWithText(app::Kind::Temp, "B");
+  TestChild* c = AddWithText(app::Kind::Pm, "C");
   ShowActive();
   Activate(a);
   QApplication::processEvents();
@@ -63,9 +63,9 @@ TEST_F(FrameKeysTest, CtrlF6ActivatesTheChildWindowsInTurnWithTheFocusInEach) {
 }
 
 TEST_F(FrameKeysTest, CtrlF4ClosesTheActiveChildWindowButNotTheLastFileWindow) {
-  TestChild* a = AddWithText(app::kTagFile, "A");
-  TestChild* b = AddWithText(app::kTagFile, "B");
-  QPointer<TestChild> c = AddWithText(app::kTagTemp, "C");
+  TestChild* a = AddWithText(app::Kind::File, "A");
+  TestChild* b = AddWithText(app::Kind::File, "B");
+  QPointer<TestChild> c = AddWithText(app::Kind::Temp, "C");
   ShowActive();
   Activate(c);
   QApplication::processEvents();
@@ -92,8 +92,8 @@ TEST_F(FrameKeysTest, CtrlF4ClosesTheActiveChildWindowButNotTheLastFileWindow) {
 }
 
 TEST_F(FrameKeysTest, TheKeysWorkWithTheFocusOnAChildWindowWithoutControls) {
-  TestChild* a = Add(app::kTagFile, "A");
-  TestChild* b = Add(app::kTagTemp, "B");
+  TestChild* a = Add(app::Kind::File, "A");
+  TestChild* b = Add(app::Kind::Temp, "B");
   ShowActive();
   Activate(a);
   QApplication::processEvents();
@@ -107,7 +107,7 @@ TEST_F(FrameKeysTest, TheKeysWorkWithTheFocusOnAChildWindowWithoutControls) {
 }  // namespace
 
 TEST_F(FrameKeysTest, WithTheFocusOnTheFrameAndWithoutChildWindows) {
-  Add(app::kTagTemp, "A");
+  Add(app::Kind::Temp, "A");
   ShowActive();
   main->setFocus();
   Press(Qt::CTRL | Qt::Key_F4);
@@ -122,8 +122,8 @@ TEST_F(FrameKeysTest, WithTheFocusOnTheFrameAndWithoutChildWindows) {
 // The keys belong to the frame once, not to every child window's own menu: with two
 // claims on a key neither would run.
 TEST_F(FrameKeysTest, NoChildWindowsMenuClaimsTheKeys) {
-  AddWithText(app::kTagFile, "A");
-  AddWithText(app::kTagFile, "B");
+  AddWithText(app::Kind::File, "A");
+  AddWithText(app::Kind::File, "B");
   for (QMdiSubWindow* frame : main->MdiArea()->subWindowList())
     for (QAction* item : frame->systemMenu()->actions())
       for (const QKeySequence& key : item->shortcuts()) {

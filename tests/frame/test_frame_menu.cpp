@@ -2,6 +2,8 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <map>
+#include <set>
 
 #include "tests/frame/FrameFixture.h"
 
@@ -100,13 +102,12 @@ TEST_F(FrameTest, MenuTreeHasTheCaptionsAndShortcutsOfTheTable) {
 // Each shortcut, pressed in the active main window, runs its item's handler.
 TEST_F(FrameTest, ShortcutsRunTheHandlersOfTheirItems) {
   std::vector<std::string> ran;
-  auto& h = main->Hooks();
-  h.move = [&] { ran.push_back("move"); };
-  h.copy = [&] { ran.push_back("copy"); };
-  h.remove = [&] { ran.push_back("delete"); };
-  h.change = [&] { ran.push_back("change"); };
-  h.clip = [&] { ran.push_back("clip"); };
-  TestChild* w = Add(app::kTagFile);
+  main->SetCommandWork(app::Command::Move, [&] { ran.push_back("move"); });
+  main->SetCommandWork(app::Command::Copy, [&] { ran.push_back("copy"); });
+  main->SetCommandWork(app::Command::Delete, [&] { ran.push_back("delete"); });
+  main->SetCommandWork(app::Command::Change, [&] { ran.push_back("change"); });
+  main->SetCommandWork(app::Command::Clip, [&] { ran.push_back("clip"); });
+  TestChild* w = Add(app::Kind::File);
   w->current = 0;
   ShowActive();
   main->UpdateMenuState();
@@ -131,8 +132,8 @@ TEST_F(FrameTest, ShortcutsRunTheHandlersOfTheirItems) {
 }
 
 TEST_F(FrameTest, ArrangementShortcutsTileAndCascade) {
-  TestChild* a = Add(app::kTagFile, "A");
-  TestChild* b = Add(app::kTagPm, "B");
+  TestChild* a = Add(app::Kind::File, "A");
+  TestChild* b = Add(app::Kind::Pm, "B");
   ShowActive();
   const QRect area = main->MdiArea()->viewport()->rect();
 
@@ -156,26 +157,26 @@ TEST_F(FrameTest, ArrangementShortcutsTileAndCascade) {
 // The enable rules of the File and Display menus for each kind tag.
 TEST_F(FrameTest, UpdateMenuStateFollowsTheTableOfKindTags) {
   struct Case {
-    const char* tag;
+    app::Kind kind;
     int fileRow, treeRow, archive;
     bool general, del, dir, kaitou, sort;
   };
   const Case cases[] = {
-      {"FILE", 0, -1, app::kArchiveUsable, true, true, false, true, true},
-      {"FILE", -1, -1, app::kArchiveUsable, true, false, false, true, true},
-      {"FILE", 0, -1, app::kArchiveMissing, true, true, false, false, true},
-      {"FILE", 0, -1, app::kArchiveWrongVersion, true, true, false, false, true},
-      {"DIR", 0, 1, app::kArchiveUsable, false, true, true, false, true},
-      {"DIR", 0, 0, app::kArchiveUsable, false, false, false, false, true},
-      {"TEMP", -1, -1, app::kArchiveUsable, true, true, false, false, false},
-      {"PM", 0, 1, app::kArchiveUsable, false, false, true, false, false},
+      {app::Kind::File, 0, -1, app::kArchiveUsable, true, true, false, true, true},
+      {app::Kind::File, -1, -1, app::kArchiveUsable, true, false, false, true, true},
+      {app::Kind::File, 0, -1, app::kArchiveMissing, true, true, false, false, true},
+      {app::Kind::File, 0, -1, app::kArchiveWrongVersion, true, true, false, false, true},
+      {app::Kind::Dir, 0, 1, app::kArchiveUsable, false, true, true, false, true},
+      {app::Kind::Dir, 0, 0, app::kArchiveUsable, false, false, false, false, true},
+      {app::Kind::Temp, -1, -1, app::kArchiveUsable, true, true, false, false, false},
+      {app::Kind::Pm, 0, 1, app::kArchiveUsable, false, false, true, false, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.tag) + " row " + std::to_string(c.fileRow) + " tree " + std::to_string(c.treeRow) +
-                 " archive " + std::to_string(c.archive));
+    SCOPED_TRACE(std::string(app::KindText(c.kind)) + " row " + std::to_string(c.fileRow) + " tree " +
+                 std::to_string(c.treeRow) + " archive " + std::to_string(c.archive));
     main = std::make_unique<app::frmMDI>();
     app::Global().archiveStatus = c.archive;
-    TestChild* w = Add(c.tag);
+    TestChild* w = Add(c.kind);
     w->current = c.fileRow;
     w->treeRow = c.treeRow;
     main->UpdateMenuState();
@@ -192,10 +193,88 @@ TEST_F(FrameTest, UpdateMenuStateFollowsTheTableOfKindTags) {
   }
 }
 
+// The one guard of the command table: a command with an enable rule does nothing while
+// the active window's kind disables it, whichever way it is reached (its shortcut, its
+// tool-bar button, its menu item or a direct run), and runs once while it is allowed.
+TEST_F(FrameTest, EveryWayToAGuardedCommandStopsAtItsEnableRule) {
+  using C = app::Command;
+  struct Way {
+    C command;
+    int item;      // the sort item
+    int key;       // shortcut, 0 for none
+    int button;    // tool-bar button, -1 for none
+    QAction* menuItem;
+  };
+  std::map<std::pair<C, int>, int> runs;
+  auto count = [&runs](C command) { return [&runs, command](int item) { ++runs[{command, item}]; }; };
+  struct Case {
+    app::Kind kind;
+    int fileRow, treeRow;
+    std::set<C> allowed;
+  };
+  const Case cases[] = {
+      {app::Kind::Dir, 0, 0, {C::Sort}},
+      {app::Kind::Dir, 0, 1, {C::Delete, C::Directory, C::Sort}},
+      {app::Kind::Temp, -1, -1, {C::Open, C::Move, C::Copy, C::Delete, C::Change, C::Attr, C::View, C::Clip}},
+      {app::Kind::Pm, 0, 1, {C::Directory}},
+      {app::Kind::File, -1, -1, {C::Open, C::Move, C::Copy, C::Change, C::Attr, C::View, C::Clip, C::Kaitou, C::Sort}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(app::KindText(c.kind)) + " row " + std::to_string(c.fileRow) + " tree " +
+                 std::to_string(c.treeRow));
+    main = std::make_unique<app::frmMDI>();
+    main->setGeometry(40, 30, 800, 600);
+    for (C command : {C::Open, C::Move, C::Copy, C::Delete, C::Change, C::Attr, C::View, C::Directory, C::Clip,
+                      C::Kaitou, C::Sort})
+      main->SetCommandWork(command, app::CommandWork(count(command)));
+    TestChild* w = Add(c.kind);
+    w->current = c.fileRow;
+    w->treeRow = c.treeRow;
+    ShowActive();
+    main->UpdateMenuState();
+    const Way ways[] = {
+        {C::Open, 0, 0, 0, main->mnuOpen},
+        {C::Move, 0, Qt::Key_F7, 1, main->mnuMove},
+        {C::Copy, 0, Qt::Key_F8, 2, main->mnuCopy},
+        {C::Delete, 0, Qt::Key_Delete, 3, main->mnuDelete},
+        {C::Change, 0, (Qt::CTRL | Qt::Key_N).toCombined(), 4, main->mnuChange},
+        {C::Attr, 0, 0, 5, main->mnuAttr},
+        {C::View, 0, 0, 6, main->mnuView},
+        {C::Directory, 0, 0, 7, main->mnuDirectory},
+        {C::Clip, 0, (Qt::CTRL | Qt::Key_C).toCombined(), 8, main->mnuClip},
+        {C::Kaitou, 0, 0, 9, main->mnuKaitou},
+        {C::Sort, 0, 0, -1, main->mnuSort[0]},
+        {C::Sort, 5, 0, -1, main->mnuSort[5]},
+    };
+    for (const Way& way : ways) {
+      const int expected = c.allowed.count(way.command) ? 1 : 0;
+      const std::string what = way.menuItem->objectName().toStdString();
+      const std::pair<C, int> key{way.command, way.item};
+      if (way.key) {
+        runs.clear();
+        const QKeyCombination k = QKeyCombination::fromCombined(way.key);
+        QTest::keyClick(main.get(), k.key(), k.keyboardModifiers());
+        EXPECT_EQ(runs[key], expected) << what << " by its shortcut";
+      }
+      if (way.button >= 0) {
+        runs.clear();
+        QTest::mouseClick(main->picButton[way.button], Qt::LeftButton, {}, QPoint(16, 10));
+        EXPECT_EQ(runs[key], expected) << what << " by its button";
+      }
+      runs.clear();
+      way.menuItem->trigger();
+      EXPECT_EQ(runs[key], expected) << what << " by its menu item";
+      runs.clear();
+      main->RunCommand(way.command, way.item);
+      EXPECT_EQ(runs[key], expected) << what << " run directly";
+    }
+  }
+}
+
 TEST_F(FrameTest, UpdateMenuStateChangesNothingWithoutAKindTag) {
   for (const char* tag : {"", "NO"}) {
     main = std::make_unique<app::frmMDI>();
-    if (*tag) Add(tag);
+    if (*tag) Add(app::Kind::No);
     main->mnuCopy->setEnabled(false);
     main->mnuDirectory->setEnabled(true);
     main->UpdateMenuState();
@@ -228,14 +307,14 @@ TEST_F(FrameTest, SortMarksShowTheSortModeOfTheActiveWindowsNumber) {
 // opened, so that a shortcut never runs a command the window does not allow.
 TEST_F(FrameTest, ChangingTheActiveWindowOrItsTagRecomputesTheCommands) {
   int copies = 0;
-  main->Hooks().copy = [&] { ++copies; };
-  TestChild* file = Add(app::kTagFile, "File");
-  TestChild* pm = Add(app::kTagPm, "PM");
+  main->SetCommandWork(app::Command::Copy, [&] { ++copies; });
+  TestChild* file = Add(app::Kind::File, "File");
+  TestChild* pm = Add(app::Kind::Pm, "PM");
   ShowActive();
   EXPECT_FALSE(main->mnuCopy->isEnabled());
   QTest::keyClick(main.get(), Qt::Key_F8);
   EXPECT_EQ(copies, 0);
-  main->mnuCopy_Click();  // the guard holds also when the handler is called directly
+  main->RunCommand(app::Command::Copy);  // the guard holds also when the handler is called directly
   EXPECT_EQ(copies, 0);
 
   Activate(file);
@@ -243,7 +322,7 @@ TEST_F(FrameTest, ChangingTheActiveWindowOrItsTagRecomputesTheCommands) {
   QTest::keyClick(main.get(), Qt::Key_F8);
   EXPECT_EQ(copies, 1);
 
-  file->SetTag(app::kTagDir);  // the tree got the focus
+  file->SetKind(app::Kind::Dir);  // the tree got the focus
   EXPECT_FALSE(main->mnuCopy->isEnabled());
   QTest::keyClick(main.get(), Qt::Key_F8);
   EXPECT_EQ(copies, 1);
@@ -300,7 +379,7 @@ TEST_F(FrameTest, ProgmanAndWorkAreaItemsShowTheirSingleWindow) {
   EXPECT_EQ(app::ChildWindows().size(), 2u);
   EXPECT_EQ(app::ActiveChild()->Tag(), "TEMP");
   // Each item repaints the child windows afterwards.
-  EXPECT_EQ(static_cast<TestChild*>(app::FindChild("PM"))->log.back(), "RepaintPanes");
+  EXPECT_EQ(static_cast<TestChild*>(app::FindChild(app::Kind::Pm))->log.back(), "RepaintPanes");
 }
 
 }  // namespace

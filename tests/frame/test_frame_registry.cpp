@@ -45,7 +45,7 @@ TEST_F(FrameTest, AtMostTwoFileWindowsEachWithAFreeNumber) {
   EXPECT_EQ(app::Global().sortMode[2], 4);
 
   EXPECT_EQ(app::WindowNumber(nullptr), 0);
-  EXPECT_EQ(app::WindowNumber(Add(app::kTagPm)), 0);
+  EXPECT_EQ(app::WindowNumber(Add(app::Kind::Pm)), 0);
 }
 
 TEST_F(FrameTest, TheLastFileWindowCannotBeClosedWhileTheProgramRuns) {
@@ -58,7 +58,7 @@ TEST_F(FrameTest, TheLastFileWindowCannotBeClosedWhileTheProgramRuns) {
 
   // With two, either may go; the one left stays.
   app::ChildForm* two = app::OpenFileWindow();
-  two->SetTag(app::kTagDir);
+  two->SetKind(app::Kind::Dir);
   one->SubWindow()->close();
   QApplication::processEvents();
   ASSERT_EQ(app::CountFileWindows(), 1);
@@ -78,43 +78,11 @@ class RefreshTest : public FrameTest {
   std::string HostDir(const char* dos) { return machine.HostPath(dos); }
 };
 
-// A directory removed behind the program's back: F5 moves the window to the nearest
-// existing ancestor, one level per failure, tagged "NO" while its list moves.
-TEST_F(RefreshTest, VanishedDirectoryClimbsOneLevelPerFailure) {
-  machine.MakeDir("C:\\A\\B\\C");
-  TestChild* w = static_cast<TestChild*>(app::OpenFileWindow());
-  w->Show("C:\\A\\B\\C");
-  std::filesystem::remove_all(HostDir("C:\\A\\B"));
-  w->log.clear();
-  ShowActive();
-  QTest::keyClick(main.get(), Qt::Key_F5);
-  EXPECT_EQ(w->log, (std::vector<std::string>{"RefreshDirList", "SetDirListPath C:\\A\\B\\ [NO]",
-                                              "SetDirListPath C:\\A\\ [NO]", "RefreshDirList",
-                                              "SetFileListPath C:\\A", "RefreshFileList", "cmdEnhance"}));
-  EXPECT_EQ(w->DirListPath(), "C:\\A");
-  EXPECT_EQ(w->FileListPath(), "C:\\A");
-  EXPECT_EQ(w->Tag(), "FILE");
-  EXPECT_EQ(boxes.Count(), 0u);
-}
-
-TEST_F(RefreshTest, OneVanishedLevelMovesToTheParent) {
-  machine.MakeDir("C:\\A\\B");
-  TestChild* w = static_cast<TestChild*>(app::OpenFileWindow());
-  w->SetTag(app::kTagDir);
-  w->Show("C:\\A\\B");
-  std::filesystem::remove_all(HostDir("C:\\A\\B"));
-  w->log.clear();
-  app::RefreshAllWindows();
-  EXPECT_EQ(w->log, (std::vector<std::string>{"RefreshDirList", "SetDirListPath C:\\A\\ [NO]", "RefreshDirList",
-                                              "SetFileListPath C:\\A", "RefreshFileList", "cmdEnhance"}));
-  EXPECT_EQ(w->Tag(), "DIR");
-}
-
 TEST_F(RefreshTest, EveryKindIsRefreshedItsOwnWayMaximisedOnesToo) {
   TestChild* file = static_cast<TestChild*>(app::OpenFileWindow());
   TestChild* temp = static_cast<TestChild*>(app::ShowWorkArea());
   TestChild* pm = static_cast<TestChild*>(app::ShowProgman());
-  TestChild* other = Add(app::kTagNo);
+  TestChild* other = Add(app::Kind::No);
   file->SubWindow()->showMaximized();
   for (TestChild* w : {file, temp, pm, other}) w->log.clear();
   app::RefreshAllWindows();

@@ -21,8 +21,8 @@ class ToolBarTest : public FrameTest {
  protected:
   void SetUp() override {
     FrameTest::SetUp();
-    main->Hooks().copy = [this] { ++copies; };
-    Add(app::kTagFile)->current = 0;
+    main->SetCommandWork(app::Command::Copy, [this] { ++copies; });
+    Add(app::Kind::File)->current = 0;
     main->LoadFukidashi();
     ShowActive();
   }
@@ -106,28 +106,27 @@ TEST_F(ToolBarTest, RightButtonShowsTheHintCentredUnderTheButtonUntilReleased) {
 
 TEST_F(ToolBarTest, EachButtonRunsTheCommandOfItsCell) {
   std::vector<std::string> ran;
-  auto& h = main->Hooks();
-  h.open = [&] { ran.push_back("open"); };
-  h.move = [&] { ran.push_back("move"); };
-  h.copy = [&] { ran.push_back("copy"); };
-  h.remove = [&] { ran.push_back("delete"); };
-  h.change = [&] { ran.push_back("change"); };
-  h.attr = [&] { ran.push_back("attr"); };
-  h.view = [&] { ran.push_back("view"); };
-  h.clip = [&] { ran.push_back("clip"); };
-  h.kaitou = [&] { ran.push_back("kaitou"); };
-  h.directory = [&] { ran.push_back("directory"); };
+  main->SetCommandWork(app::Command::Open, [&] { ran.push_back("open"); });
+  main->SetCommandWork(app::Command::Move, [&] { ran.push_back("move"); });
+  main->SetCommandWork(app::Command::Copy, [&] { ran.push_back("copy"); });
+  main->SetCommandWork(app::Command::Delete, [&] { ran.push_back("delete"); });
+  main->SetCommandWork(app::Command::Change, [&] { ran.push_back("change"); });
+  main->SetCommandWork(app::Command::Attr, [&] { ran.push_back("attr"); });
+  main->SetCommandWork(app::Command::View, [&] { ran.push_back("view"); });
+  main->SetCommandWork(app::Command::Clip, [&] { ran.push_back("clip"); });
+  main->SetCommandWork(app::Command::Kaitou, [&] { ran.push_back("kaitou"); });
+  main->SetCommandWork(app::Command::Directory, [&] { ran.push_back("directory"); });
   const char* expected[10] = {"open", "move", "copy", "delete", "change", "attr", "view", "directory", "clip",
                               "kaitou"};
   for (int i = 0; i < 10; ++i) {
     ran.clear();
     // The release recomputes the states first; a directory can only be made from a tree.
-    app::ActiveChild()->SetTag(i == 7 ? app::kTagDir : app::kTagFile);
+    app::ActiveChild()->SetKind(i == 7 ? app::Kind::Dir : app::Kind::File);
     static_cast<TestChild*>(app::ActiveChild())->treeRow = 1;
     QTest::mouseClick(main->picButton[i], Qt::LeftButton, {}, QPoint(16, 10));
     EXPECT_EQ(ran, std::vector<std::string>{expected[i]}) << i;
   }
-  app::ActiveChild()->SetTag(app::kTagFile);
+  app::ActiveChild()->SetKind(app::Kind::File);
 
   // 11 new window, 15 refresh.
   QTest::mouseClick(main->picButton[11], Qt::LeftButton, {}, QPoint(16, 10));
@@ -149,7 +148,7 @@ TEST_F(ToolBarTest, EachButtonRunsTheCommandOfItsCell) {
 // A disabled command stays quiet on its button: the release recomputes the states for
 // the Program Manager window, which allows no copy.
 TEST_F(ToolBarTest, ButtonOfACommandTheWindowDoesNotAllowRunsNothing) {
-  Add(app::kTagPm);
+  Add(app::Kind::Pm);
   QTest::mouseClick(CopyButton(), Qt::LeftButton, {}, QPoint(16, 10));
   EXPECT_EQ(copies, 0);
   EXPECT_EQ(CopyButton()->Cell(), 3);

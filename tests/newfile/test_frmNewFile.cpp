@@ -486,7 +486,7 @@ TEST_F(NewFileTest, NothingToMakeAFileFrom) {
 TEST_F(NewFileTest, CommandOpensTheDialogCentredAndAdapted) {
   Templates({{"TEXT.TXT", "t"}}, "TEXT.TXT=テキスト\r\n");
   main->show();
-  main->Hooks().newFile = names::ShowNewFileDialog;
+  main->SetCommandWork(app::Command::NewFile, names::ShowNewFileDialog);
   QSize designSize;
   for (float ratio : {1.0f, 1.5f}) {
     SCOPED_TRACE(ratio);

@@ -53,7 +53,7 @@ class PmTest : public fmtest::FileWindowTest {
   // The Program Manager window through the main window's command.
   pm::frmPm* OpenPm(QRect geometry = QRect(450, 0, 420, 300)) {
     Main().mnuProgman_Click();
-    auto* w = qobject_cast<pm::frmPm*>(app::FindChild(app::kTagPm));
+    auto* w = qobject_cast<pm::frmPm*>(app::FindChild(app::Kind::Pm));
     if (!w) {
       ADD_FAILURE() << "no Program Manager window";
       return nullptr;

@@ -107,7 +107,7 @@ TEST_F(ChannelTest, TheNewDirectoryDialogCreatesAGroupInTheProgramManagerWindow)
       d->cmdSyori[0]->click();
     });
     Main().UpdateMenuState();
-    Main().mnuDirectory_Click();
+    Main().RunCommand(app::Command::Directory);
   };
   seen.clear();
   create("プロジェクト資料一覧表");
@@ -144,7 +144,7 @@ TEST_F(ChannelTest, TheWindowIsRecordedAtExitAndReopenedAtStart) {
   app::Global().windowFlags[app::kFlagProgman] = 1;
   Main();
   app::ReopenLayout();
-  auto* again = qobject_cast<pm::frmPm*>(app::FindChild(app::kTagPm));
+  auto* again = qobject_cast<pm::frmPm*>(app::FindChild(app::Kind::Pm));
   ASSERT_TRUE(again);
   const app::Geometry g = again->GetGeometry();
   EXPECT_EQ(g.left, 600);

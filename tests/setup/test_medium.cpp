@@ -116,7 +116,7 @@ TEST_F(MediumTest, InstallsFolvaneAndTheInstalledCopyStarts) {
     main.setGeometry(20, 20, 900, 640);
     main.show();
     main.mnuProgman_Click();
-    auto* w = qobject_cast<pm::frmPm*>(app::FindChild(app::kTagPm));
+    auto* w = qobject_cast<pm::frmPm*>(app::FindChild(app::Kind::Pm));
     ASSERT_NE(w, nullptr);
     QApplication::processEvents();
     EXPECT_EQ(w->CurrentGroup(), "フォルベイン");

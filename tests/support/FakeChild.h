@@ -12,13 +12,35 @@
 #include <vector>
 
 #include "frame/childform.h"
+#include "state/messages.h"
 #include "platform/dosfs.h"
 
 namespace testsupport {
 
 class FakeChild : public app::ChildForm {
  public:
-  explicit FakeChild(const std::string& tag, QSize size = QSize(240, 160)) : ChildForm(tag) { resize(size); }
+  explicit FakeChild(app::Kind kind, QSize size = QSize(240, 160)) : ChildForm(kind) { resize(size); }
+
+  // Re-reads as simply as the window of its kind would when nothing has vanished: a file
+  // window its directory list, then the file list on that list's path; the work area its
+  // file list; then cmdEnhance. An error is shown and ends the refresh.
+  bool Reread() override {
+    if (WindowKind() == app::Kind::No) return true;
+    int err = 0;
+    if (IsFileWindow()) {
+      err = RefreshDirList();
+      if (err == 0) err = SetFileListPath(DirListPath());
+      if (err == 0) err = RefreshFileList();
+    } else if (WindowKind() == app::Kind::Temp) {
+      err = RefreshFileList();
+    }
+    if (err != 0) {
+      app::ShowError(err);
+      return false;
+    }
+    app::PressRefreshAfterPending(this);
+    return true;
+  }
 
   // Puts both lists on a directory of the disk, without logging it. With allFiles,
   // hidden and system files are listed too, so that rows stay put when attributes change.

@@ -143,7 +143,7 @@ class WorkAreaTest : public fmtest::FileWindowTest {
   }
 
   static workarea::frmTemp* WorkAreaWindow() {
-    return qobject_cast<workarea::frmTemp*>(app::FindChild(app::kTagTemp));
+    return qobject_cast<workarea::frmTemp*>(app::FindChild(app::Kind::Temp));
   }
 
   static std::vector<int> Pictures(const ui::ODListBox* list) {

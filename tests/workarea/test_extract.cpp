@@ -227,7 +227,7 @@ TEST_F(ExtractTest, AWorkAreaDirectoryThatHasGoneIsMadeAgainForTheExtraction) {
 // give it: the front end takes it and hands the whole path on unchanged.
 class NamedEntry : public app::ChildForm {
  public:
-  NamedEntry() : ChildForm(app::kTagFile) { resize(200, 100); }
+  NamedEntry() : ChildForm(app::Kind::File) { resize(200, 100); }
   std::string FileListPath() const override { return "C:\\DL"; }
   int FileListRow() const override { return 0; }
   std::string FileNameOfRow(int) const override { return "arc.lzh"; }
