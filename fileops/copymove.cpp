@@ -1,8 +1,12 @@
 #include "fileops/copymove.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "frame/registry.h"
 #include "state/messages.h"
 #include "fileops/namelist.h"
+#include "fileops/progress.h"
 #include "platform/cp932.h"
 #include "platform/dospath.h"
 #include "platform/profile.h"
@@ -10,32 +14,56 @@
 
 namespace fileops {
 
-bool WindowOperation::Ask(const std::string& question) {
+void WindowOperation::RefreshNow() {
+  if (!gathered_.empty()) app::RefreshChangedWindows(std::exchange(gathered_, {}));
   app::RunDueRefresh();
+}
+
+bool WindowOperation::Ask(const std::string& question) {
+  RefreshNow();
   return winapi::MsgBox(question, winapi::MB_YESNO | winapi::MB_ICONEXCLAMATION, kTitle) == winapi::IDYES;
 }
 
 void WindowOperation::ReportError(int number) {
-  app::RunDueRefresh();
+  RefreshNow();
   ReportFileError(number);
 }
 
 void WindowOperation::ReportWriteFailure() {
-  app::RunDueRefresh();
+  RefreshNow();
   app::ShowWriteFailure();
 }
 
-void WindowOperation::Changed(const std::vector<std::string>& directories) { app::RefreshChangedWindows(directories); }
+bool WindowOperation::Progress(const OperationProgress& progress) { return !watch_ || watch_->Step(progress); }
+
+bool WindowOperation::WantsBytes() { return watch_ && watch_->Due(); }
+
+void WindowOperation::Changed(const std::vector<std::string>& directories) {
+  if (!watch_ || !watch_->Shown()) {
+    app::RefreshChangedWindows(directories);
+    return;
+  }
+  for (const std::string& dir : directories)
+    if (std::find(gathered_.begin(), gathered_.end(), dir) == gathered_.end()) gathered_.push_back(dir);
+}
 
 void WindowOperation::Ended(bool writeFailed) {
+  if (!gathered_.empty()) app::RefreshChangedWindows(std::exchange(gathered_, {}));
   // The windows may show names the map never got: they are read again.
   if (writeFailed) app::RefreshAllWindows();
 }
 
 int RunWithWindows(const FileOperation& operation) {
+  // The hold outlives the deferral: the windows take no command before they are read
+  // again at the end. The progress window closes before that read.
+  InputHold hold;
   app::RefreshDeferral deferral;
-  WindowOperation windows;
-  return RunFileOperation(operation, windows, windows);
+  ProgressWatch watch(operation.kind, hold);
+  WindowOperation windows(&watch);
+  const int done = RunFileOperation(operation, windows, windows);
+  watch.Close();
+  deferral.End();
+  return done;
 }
 
 namespace {

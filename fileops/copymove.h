@@ -12,23 +12,42 @@
 #include "fileops/service.h"
 
 namespace fileops {
+class ProgressWatch;
+}
+
+namespace fileops {
 
 // The questions and reports of a file operation as the program's message boxes ("フォル
 // ベイン", yes/no with an exclamation icon; a file error as ReportFileError, a failed
 // map write as app::ShowWriteFailure), each shown after a refresh of the windows that
 // is due, so that the user decides looking at current windows. Every completed file
 // re-reads the child windows (at most every 250 ms inside a RefreshDeferral); an
-// operation whose map writes failed has them read again at its end.
+// operation whose map writes failed has them read again at its end. With a
+// ProgressWatch its progress goes there, and while the progress window is open the
+// changed directories gather and are read once, before a message or at the end.
 class WindowOperation : public OperationQuestions, public OperationChanges {
  public:
+  explicit WindowOperation(ProgressWatch* watch = nullptr) : watch_(watch) {}
   bool Ask(const std::string& question) override;
   void ReportError(int number) override;
   void ReportWriteFailure() override;
+  bool Progress(const OperationProgress& progress) override;
+  bool WantsBytes() override;
   void Changed(const std::vector<std::string>& directories) override;
   void Ended(bool writeFailed) override;
+
+ private:
+  // The gathered directories to the refresh, then the refresh that is due.
+  void RefreshNow();
+
+  ProgressWatch* watch_;
+  std::vector<std::string> gathered_;
 };
 
-// Runs a list operation with the windows: one refresh deferral around it.
+// Runs a list operation with the windows: one refresh deferral around it, the progress
+// window once it has run for a second (fileops/progress.h; ｷｬﾝｾﾙ stops it after the
+// current file, or inside a large file's data), the windows held from taking commands
+// until the windows have been read again at its end.
 int RunWithWindows(const FileOperation& operation);
 
 // One file, as the service's routines with a WindowOperation: questions, reports and

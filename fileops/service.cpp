@@ -43,23 +43,73 @@ std::vector<std::string> ChangedDirectories(std::initializer_list<std::string> f
 // replaced and replaces it then: 0, an error number, or -1 when the user says no. The
 // question comes before the source is looked at, as it came when the target's existence
 // was checked first.
+// A copy the user stopped (OperationQuestions::Progress) is no failure to report.
 int CopyAsking(const std::string& source, const std::string& target, bool durable, const char* question,
-               OperationQuestions& questions) {
-  int err = dosfs::CopyFileIfNew(source, target, durable);
-  if (err != vberror::kFileExists) return err;
-  profile::WriteWaiting();  // the question comes after every earlier file's removal
-  if (!questions.Ask(question)) return -1;
-  return dosfs::CopyFile(source, target, durable);
+               OperationQuestions& questions, const dosfs::CopyProgress* data) {
+  int err = dosfs::CopyFileIfNew(source, target, durable, data);
+  if (err == vberror::kFileExists) {
+    profile::WriteWaiting();  // the question comes after every earlier file's removal
+    if (!questions.Ask(question)) return -1;
+    err = dosfs::CopyFile(source, target, durable, data);
+  }
+  if (err > 0 && err != vberror::kUserInterrupt) questions.ReportError(err);
+  return err;
 }
 
-}  // namespace
-
-bool CopyOneFile(const std::string& source, const std::string& target, OperationQuestions& questions,
-                 OperationChanges& changes) {
-  if (int err = CopyAsking(source, target, false, kAskOverwriteCopy, questions)) {
-    if (err > 0) questions.ReportError(err);
-    return false;
+// Where a list operation stands, told to questions.Progress before each file and
+// between the parts of a file's data.
+class Tracker {
+ public:
+  Tracker(const FileOperation& op, const std::string& from, OperationQuestions& questions)
+      : op_(op), questions_(questions) {
+    now_.directory = from;
+    now_.filesTotal = static_cast<int>(op.names.size());
+    if (op.kind != OperationKind::kDelete)
+      data_ = [this](int64_t copied, int64_t) { return Tell(copied); };
   }
+
+  // Before the list's file i: false when the operation is to stop.
+  bool Before(size_t i) {
+    index_ = i;
+    now_.name = op_.names[i];
+    now_.filesDone = static_cast<int>(i);
+    return Tell(0);
+  }
+  // What the data copy of a copy or move tells (nullptr for a delete).
+  const dosfs::CopyProgress* Data() const { return data_ ? &data_ : nullptr; }
+  bool Stopped() const { return stopped_; }
+
+ private:
+  bool Tell(int64_t copied) {
+    if (data_ && before_.empty() && questions_.WantsBytes()) Measure();
+    if (!before_.empty()) now_.bytesDone = before_[index_] + copied;
+    if (!questions_.Progress(now_)) stopped_ = true;
+    return !stopped_;
+  }
+  // The sizes of the list's files as sums of those before each (a file that is not
+  // there counts nothing).
+  void Measure() {
+    before_.assign(1, 0);
+    for (const std::string& name : op_.names) {
+      int64_t size = 0;
+      if (dosfs::FileLength(now_.directory + name, size) != 0) size = 0;
+      before_.push_back(before_.back() + size);
+    }
+    now_.bytesTotal = before_.back();
+  }
+
+  const FileOperation& op_;
+  OperationQuestions& questions_;
+  OperationProgress now_;
+  dosfs::CopyProgress data_;
+  std::vector<int64_t> before_;
+  size_t index_ = 0;
+  bool stopped_ = false;
+};
+
+bool CopyStep(const std::string& source, const std::string& target, OperationQuestions& questions,
+              OperationChanges& changes, const dosfs::CopyProgress* data) {
+  if (CopyAsking(source, target, false, kAskOverwriteCopy, questions, data)) return false;
   std::string sourceName, targetName;
   const std::string sourceDir = Split(source, sourceName);
   const std::string targetDir = Split(target, targetName);
@@ -68,13 +118,10 @@ bool CopyOneFile(const std::string& source, const std::string& target, Operation
   return true;
 }
 
-bool MoveOneFile(const std::string& source, const std::string& target, OperationQuestions& questions,
-                 OperationChanges& changes) {
+bool MoveStep(const std::string& source, const std::string& target, OperationQuestions& questions,
+              OperationChanges& changes, const dosfs::CopyProgress* data) {
   // The source goes only once its copy is on the disk, so that no crash can lose both.
-  if (int err = CopyAsking(source, target, true, kAskOverwriteMove, questions)) {
-    if (err > 0) questions.ReportError(err);
-    return false;
-  }
+  if (CopyAsking(source, target, true, kAskOverwriteMove, questions, data)) return false;
   // The map gives the name to the copy and takes it from the source first; the source
   // goes once those edits are on disk (inside a batch at its next write), so that a kill
   // at any moment leaves the file named in one place or the other, and no entry behind
@@ -107,6 +154,18 @@ bool MoveOneFile(const std::string& source, const std::string& target, Operation
   return true;
 }
 
+}  // namespace
+
+bool CopyOneFile(const std::string& source, const std::string& target, OperationQuestions& questions,
+                 OperationChanges& changes) {
+  return CopyStep(source, target, questions, changes, nullptr);
+}
+
+bool MoveOneFile(const std::string& source, const std::string& target, OperationQuestions& questions,
+                 OperationChanges& changes) {
+  return MoveStep(source, target, questions, changes, nullptr);
+}
+
 bool DeleteOneFile(const std::string& path, OperationQuestions& questions) {
   profile::WriteWaiting();  // every earlier file is gone, or its failure shown, before the question
   if (!questions.Ask(path + kAskDelete)) return false;
@@ -133,18 +192,21 @@ int RunFileOperation(const FileOperation& op, OperationQuestions& questions, Ope
   const std::string to = op.targetIsPath ? op.target : dospath::WithBackslash(op.target);
   int done = 0;
   profile::WriteBatch batch;
-  for (const std::string& name : op.names) {
+  Tracker tracker(op, from, questions);
+  for (size_t i = 0; i < op.names.size() && tracker.Before(i); ++i) {
+    const std::string& name = op.names[i];
     switch (op.kind) {
       case OperationKind::kCopy:
-        done += CopyOneFile(from + name, op.targetIsPath ? to : to + name, questions, changes);
+        done += CopyStep(from + name, op.targetIsPath ? to : to + name, questions, changes, tracker.Data());
         break;
       case OperationKind::kMove:
-        done += MoveOneFile(from + name, to + name, questions, changes);
+        done += MoveStep(from + name, to + name, questions, changes, tracker.Data());
         break;
       case OperationKind::kDelete:
         done += DeleteOneFile(from + name, questions);
         break;
     }
+    if (tracker.Stopped()) break;
   }
   const bool written = batch.End();
   if (!written) questions.ReportWriteFailure();

@@ -20,12 +20,14 @@ inline constexpr const char* kAskOverwriteMove = "同名のファイルが存在
 inline constexpr const char* kAskDelete = "を削除してもよろしいですか？";
 
 // Where a list operation stands, for a progress display: the file being worked on (its
-// long name, or its real name when it has none), how many files of the list are done
-// and how many bytes of their data (a delete counts no bytes).
+// directory with "\" and its real name; a display looks its long name up), how many
+// files of the list are done (passed, whether copied or not) and how many bytes of the
+// list's data. The bytes are counted only once the caller wants them (WantsBytes);
+// until then, and always for a delete, bytesTotal is -1.
 struct OperationProgress {
-  std::string longName;
+  std::string directory, name;
   int filesDone = 0, filesTotal = 0;
-  int64_t bytesDone = 0, bytesTotal = 0;
+  int64_t bytesDone = 0, bytesTotal = -1;
 };
 
 // What an operation asks its caller and reports to it.
@@ -39,10 +41,16 @@ class OperationQuestions {
   virtual void ReportError(int number) = 0;
   // A write of the long-name map failed (reported once per batch of writes).
   virtual void ReportWriteFailure() = 0;
-  // Called before each file of a list operation and while a file's data is copied;
-  // false stops the operation: a copy under way is abandoned (its partial target
-  // removed) and no further file is begun. The default goes on.
+  // Called before each file of a list operation and while a file's data is copied (a
+  // copy or move of a file of more than 1 MiB, between its parts); false stops the
+  // operation: a copy under way is abandoned, leaving nothing of it (a move keeps its
+  // source), and no further file is begun. Every file done before stays done. The
+  // default goes on.
   virtual bool Progress(const OperationProgress&) { return true; }
+  // Asked before each Progress of a copy or move until it answers true: from then on
+  // the progress counts bytes. The service then measures the list's files once (a
+  // status each), which a short operation is spared. The default: no.
+  virtual bool WantsBytes() { return false; }
 };
 
 // What an operation tells its caller about the directories it changed.
@@ -87,10 +95,11 @@ struct FileOperation {
   bool targetIsPath = false;
 };
 
-// Runs a list operation inside one write batch of the long-name maps. A copy or move
-// reports its changes after each file; a delete reports them once the list is done. At
-// the end the pending map edits are written and a failure not yet reported is reported;
-// then changes.Ended. Returns the number of files done.
+// Runs a list operation inside one write batch of the long-name maps, telling
+// questions.Progress before each file. A copy or move reports its changes after each
+// file; a delete reports them once the list is done (or stopped). At the end the pending
+// map edits are written and a failure not yet reported is reported; then changes.Ended.
+// Returns the number of files done.
 int RunFileOperation(const FileOperation& operation, OperationQuestions& questions, OperationChanges& changes);
 
 }  // namespace fileops

@@ -75,16 +75,19 @@ bool FillEntry(const std::string& dir, int dirFd, const Item& item, Entry& e, st
 // two), else the data passes through a buffer. size is the length the source had when it
 // was opened: once that much is copied the copy ends without asking for more, since a
 // source that grew meanwhile is refused by the check that follows the copy (0: unknown,
-// as for /proc, whose files report no length).
-int CopyData(int in, int out, off_t size) {
+// as for /proc, whose files report no length). With progress it goes in parts of 1 MiB.
+int CopyData(int in, int out, off_t size, const CopyProgress* progress) {
+  const size_t part = progress ? size_t{1} << 20 : size_t{1} << 30;
+  auto goOn = [&](off_t copied) { return !progress || (*progress)(copied, size); };
   bool any = false;
   off_t copied = 0;
   for (;;) {
-    ssize_t n = copy_file_range(in, nullptr, out, nullptr, size_t{1} << 30, 0);
+    ssize_t n = copy_file_range(in, nullptr, out, nullptr, part, 0);
     if (n > 0) {
       any = true;
       copied += n;
       if (size > 0 && copied == size) return 0;
+      if (!goOn(copied)) return vberror::kUserInterrupt;
       continue;
     }
     if (n == 0 && any) return 0;
@@ -93,9 +96,10 @@ int CopyData(int in, int out, off_t size) {
     return vberror::FromErrno(errno);
   }
   for (;;) {
-    ssize_t n = sendfile(out, in, nullptr, size_t{1} << 30);
+    ssize_t n = sendfile(out, in, nullptr, part);
     if (n > 0) {
       any = true;
+      if (!goOn(copied += n)) return vberror::kUserInterrupt;
       continue;
     }
     if (n == 0 && any) return 0;
@@ -120,6 +124,7 @@ int CopyData(int in, int out, off_t size) {
       }
       done += w;
     }
+    if (!goOn(copied += n)) return vberror::kUserInterrupt;
   }
 }
 
@@ -328,7 +333,7 @@ bool DirectoryExists(std::string_view dosPath) {
 
 namespace {
 
-int Copy(std::string_view from, std::string_view to, bool durable, bool replace) {
+int Copy(std::string_view from, std::string_view to, bool durable, bool replace, const CopyProgress* progress) {
   Resolved t;
   const int targetError = Resolve(to, t);
   if (!replace && targetError == 0 && t.exists && !S_ISDIR(t.st.st_mode)) return vberror::kFileExists;
@@ -369,7 +374,7 @@ int Copy(std::string_view from, std::string_view to, bool durable, bool replace)
     return e;
   }
   if (t.exists) KeepOwner(out, t.st);
-  int e = CopyData(in, out, S_ISREG(st.st_mode) ? st.st_size : 0);
+  int e = CopyData(in, out, S_ISREG(st.st_mode) ? st.st_size : 0, progress);
   if (e == 0) e = SourceChanged(in, st);
   close(in);
   if (e == 0) {
@@ -400,10 +405,12 @@ int Copy(std::string_view from, std::string_view to, bool durable, bool replace)
 
 }  // namespace
 
-int CopyFile(std::string_view from, std::string_view to, bool durable) { return Copy(from, to, durable, true); }
+int CopyFile(std::string_view from, std::string_view to, bool durable, const CopyProgress* progress) {
+  return Copy(from, to, durable, true, progress);
+}
 
-int CopyFileIfNew(std::string_view from, std::string_view to, bool durable) {
-  return Copy(from, to, durable, false);
+int CopyFileIfNew(std::string_view from, std::string_view to, bool durable, const CopyProgress* progress) {
+  return Copy(from, to, durable, false, progress);
 }
 
 int DeleteFile(std::string_view path) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -115,10 +116,18 @@ bool DirectoryExists(std::string_view dosPath);
 // where there was none and an existing one stays as it was. durable: the copy and its
 // directory entry are on the disk before it returns (a move deletes its source only then;
 // a flush of the directory that fails gives 57 with the copy in place).
-[[nodiscard]] int CopyFile(std::string_view from, std::string_view to, bool durable = false);
+//
+// progress, when given, is told while the data is copied in parts of 1 MiB, after each
+// part that may not be the last: the bytes copied and the file's length (0: unknown).
+// When it answers false the copy stops there and fails with 18 (the user's interrupt),
+// leaving nothing of it. A file of one part costs no system call more than without it.
+using CopyProgress = std::function<bool(int64_t copied, int64_t size)>;
+[[nodiscard]] int CopyFile(std::string_view from, std::string_view to, bool durable = false,
+                           const CopyProgress* progress = nullptr);
 // CopyFile, except where the target is a file already: then 58 before the source is
 // looked at, and nothing changes (the caller asks, then replaces it with CopyFile).
-[[nodiscard]] int CopyFileIfNew(std::string_view from, std::string_view to, bool durable = false);
+[[nodiscard]] int CopyFileIfNew(std::string_view from, std::string_view to, bool durable = false,
+                                const CopyProgress* progress = nullptr);
 [[nodiscard]] int DeleteFile(std::string_view path);
 [[nodiscard]] int RenameFile(std::string_view from, std::string_view to);  // within one drive
 [[nodiscard]] int MakeDirectory(std::string_view path);

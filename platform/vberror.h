@@ -10,6 +10,7 @@ enum : int {
   kNone = 0,
   kIllegalCall = 5,        // 無効なプロシージャ呼び出し
   kOutOfMemory = 7,
+  kUserInterrupt = 18,     // ユーザーによる割り込み (a copy the user stopped)
   kBadFileName = 52,       // ファイル名または番号が不正です
   kFileNotFound = 53,
   kBadFileMode = 54,

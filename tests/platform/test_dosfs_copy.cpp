@@ -130,6 +130,38 @@ TEST_P(DosFsCopy, AKilledCopyLeavesNothingListedAndItsLeftoverGoesAtTheNextWrite
   EXPECT_EQ(HostNames(dir), (std::set<std::string>{"OLD.DAT", "B.DAT"}));
 }
 
+// With a progress hook the data goes in parts of 1 MiB and the hook hears the bytes
+// copied after each part but the last. Answering false stops the copy with 18: nothing of
+// it is left (no target, no temporary) and a target that was there stays as it was. A
+// file of one part never reaches the hook.
+TEST_P(DosFsCopy, AStoppedCopyLeavesNothingOfItAndAnOldTargetAsItWas) {
+  tm.WriteFile("C:\\T\\OLD.DAT", "the good old file");
+  std::vector<int64_t> heard;
+  dosfs::CopyProgress goOn = [&](int64_t copied, int64_t size) {
+    EXPECT_EQ(size, 3 << 20);
+    heard.push_back(copied);
+    return true;
+  };
+  EXPECT_EQ(dosfs::CopyFile("C:\\SRC.DAT", "C:\\T\\ALL.DAT", false, &goOn), 0);
+  EXPECT_EQ(heard, (std::vector<int64_t>{1 << 20, 2 << 20}));
+  EXPECT_EQ(fs::file_size(dir + "/ALL.DAT"), 3u << 20);
+  dosfs::CopyProgress stop = [&](int64_t copied, int64_t) {
+    heard.push_back(copied);
+    return false;
+  };
+  for (const char* target : {"C:\\T\\NEW.DAT", "C:\\T\\OLD.DAT"}) {
+    heard.clear();
+    EXPECT_EQ(dosfs::CopyFile("C:\\SRC.DAT", target, true, &stop), 18) << target;
+    EXPECT_EQ(heard, std::vector<int64_t>{1 << 20}) << target;
+  }
+  EXPECT_EQ(TestMachine::ReadHostFile(dir + "/OLD.DAT"), "the good old file");
+  EXPECT_EQ(HostNames(dir), (std::set<std::string>{"OLD.DAT", "ALL.DAT"}));
+  EXPECT_EQ(Listed("C:\\T"), (std::set<std::string>{"OLD.DAT", "ALL.DAT"}));
+  heard.clear();
+  EXPECT_EQ(dosfs::CopyFileIfNew("C:\\T\\OLD.DAT", "C:\\T\\SMALL.DAT", false, &stop), 0);
+  EXPECT_TRUE(heard.empty());
+}
+
 TEST_P(DosFsCopy, ASourceChangedWhileCopiedFailsAndLeavesTheTargetAsItWas) {
   tm.WriteFile("C:\\T\\OLD.DAT", "the good old file");
   struct {
