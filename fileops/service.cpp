@@ -60,8 +60,8 @@ int CopyAsking(const std::string& source, const std::string& target, bool durabl
 // between the parts of a file's data.
 class Tracker {
  public:
-  Tracker(const FileOperation& op, const std::string& from, OperationQuestions& questions)
-      : op_(op), questions_(questions) {
+  Tracker(const FileOperation& op, const std::string& from, const std::string& to, OperationQuestions& questions)
+      : op_(op), to_(to), questions_(questions) {
     now_.directory = from;
     now_.filesTotal = static_cast<int>(op.names.size());
     if (op.kind != OperationKind::kDelete)
@@ -86,19 +86,22 @@ class Tracker {
     if (!questions_.Progress(now_)) stopped_ = true;
     return !stopped_;
   }
-  // The sizes of the list's files as sums of those before each (a file that is not
-  // there counts nothing).
+  // The sizes of the list's files as sums of those before each: a file moved already is
+  // measured at its target, one that is not there counts nothing.
   void Measure() {
     before_.assign(1, 0);
-    for (const std::string& name : op_.names) {
+    for (size_t i = 0; i < op_.names.size(); ++i) {
       int64_t size = 0;
-      if (dosfs::FileLength(now_.directory + name, size) != 0) size = 0;
+      if (dosfs::FileLength(now_.directory + op_.names[i], size) != 0 &&
+          (op_.kind != OperationKind::kMove || i >= index_ || dosfs::FileLength(to_ + op_.names[i], size) != 0))
+        size = 0;
       before_.push_back(before_.back() + size);
     }
     now_.bytesTotal = before_.back();
   }
 
   const FileOperation& op_;
+  const std::string& to_;
   OperationQuestions& questions_;
   OperationProgress now_;
   dosfs::CopyProgress data_;
@@ -192,7 +195,7 @@ int RunFileOperation(const FileOperation& op, OperationQuestions& questions, Ope
   const std::string to = op.targetIsPath ? op.target : dospath::WithBackslash(op.target);
   int done = 0;
   profile::WriteBatch batch;
-  Tracker tracker(op, from, questions);
+  Tracker tracker(op, from, to, questions);
   for (size_t i = 0; i < op.names.size() && tracker.Before(i); ++i) {
     const std::string& name = op.names[i];
     switch (op.kind) {

@@ -31,6 +31,7 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kLarge = 3 << 20;  // a file the data copy takes in three parts
+const std::string kA(4096, 'a');
 
 // The open progress window, or nullptr.
 fileops::frmProgress* OpenProgressWindow() {
@@ -60,7 +61,7 @@ class ProgressTest : public FileOpsTest {
  protected:
   void SetUp() override {
     FileOpsTest::SetUp();
-    Put("C:\\A\\A.TXT", "a");
+    Put("C:\\A\\A.TXT", kA);
     Put("C:\\A\\B.TXT", "b");
     Put("C:\\A\\C.DAT", std::string(kLarge, 'c'));
     Put("C:\\A\\D.TXT", "d");
@@ -142,20 +143,29 @@ TEST_F(ProgressTest, OpensOnlyOnceTheOperationHasRunForASecond) {
 // Cancel while the large third file is under way (its data, or for a delete its turn):
 // the first two are done with their long names, nothing of the third is left in the
 // target (no file, no temporary), the fourth is not begun; the windows are read once,
-// at the end.
+// at the end. The bytes count the whole list also when the window opens after the
+// first file has gone (the move whose second file replaces one that is there: the
+// question comes once the first file's removal has run; the window opens at the third).
 TEST_F(ProgressTest, CancelKeepsTheFinishedFilesAndLeavesNothingOfTheCurrentOne) {
   enum class How { kClick, kEsc, kCloseBox };
   struct Case {
     OperationKind kind;
     How how;
+    std::chrono::milliseconds after = 1000ms, step = 100ms;
+    bool replaceB = false;
   } cases[] = {{OperationKind::kCopy, How::kClick},
                {OperationKind::kMove, How::kEsc},
+               {OperationKind::kMove, How::kClick, 0ms, 250ms, true},
                {OperationKind::kCopy, How::kCloseBox},
                {OperationKind::kDelete, How::kClick}};
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.kind) * 10 + static_cast<int>(c.how));
-    SetClock(1000ms, 100ms);
+    SetClock(c.after, c.step);
     if (c.kind == OperationKind::kDelete) boxes.Answer(winapi::IDYES).Answer(winapi::IDYES);
+    if (c.replaceB) {
+      Put("C:\\B\\B.TXT", "old");
+      boxes.Answer(winapi::IDYES);
+    }
     std::string shownFile, shownCount;
     int sourceAtOpen = -1, targetAtOpen = -1;
     User user([&] {
@@ -163,7 +173,7 @@ TEST_F(ProgressTest, CancelKeepsTheFinishedFilesAndLeavesNothingOfTheCurrentOne)
       if (!w) return false;
       if (sourceAtOpen < 0) std::tie(sourceAtOpen, targetAtOpen) = std::pair(source->refreshes, target->refreshes);
       // For a copy or move the third file's data is under way.
-      if (w->Shown().name != "C.DAT" || (c.kind != OperationKind::kDelete && w->Shown().bytesDone <= 2)) return false;
+      if (w->Shown().name != "C.DAT" || (c.kind != OperationKind::kDelete && w->Shown().bytesDone <= 4097)) return false;
       shownFile = Text(w->lblFile);
       shownCount = Text(w->lblCount);
       switch (c.how) {
@@ -177,7 +187,7 @@ TEST_F(ProgressTest, CancelKeepsTheFinishedFilesAndLeavesNothingOfTheCurrentOne)
     ASSERT_TRUE(user.Done());
     EXPECT_EQ(done, 2);
     EXPECT_EQ(shownFile, "大きな図面");
-    EXPECT_EQ(shownCount, c.kind == OperationKind::kDelete ? "2 / 4 ファイル" : "2 / 4 ファイル　1,025 / 3,073 KB");
+    EXPECT_EQ(shownCount, c.kind == OperationKind::kDelete ? "2 / 4 ファイル" : "2 / 4 ファイル　1,029 / 3,077 KB");
     ASSERT_GE(sourceAtOpen, 0);
     EXPECT_EQ(source->refreshes - sourceAtOpen, 1);
     EXPECT_EQ(target->refreshes - targetAtOpen, 1);
@@ -211,7 +221,7 @@ TEST_F(ProgressTest, CancelKeepsTheFinishedFilesAndLeavesNothingOfTheCurrentOne)
     // Back to the start for the next case.
     for (const char* name : {"A.TXT", "B.TXT"}) {
       std::filesystem::remove(machine.HostPath(std::string("C:\\B\\") + name));
-      Put(std::string("C:\\A\\") + name, name[0] == 'A' ? "a" : "b");
+      Put(std::string("C:\\A\\") + name, name[0] == 'A' ? kA : "b");
       SetLongName("C:\\B", name, "*");
     }
     SetLongName("C:\\A", "A.TXT", "見積書");
