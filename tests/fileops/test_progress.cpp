@@ -70,8 +70,8 @@ class ProgressTest : public FileOpsTest {
     SetLongName("C:\\A", "B.TXT", "請求書");
     SetLongName("C:\\A", "C.DAT", "大きな図面");
     SetLongName("C:\\A", "D.TXT", "納品書");
-    source = AddWindow(app::kTagFile, "C:\\A", {});
-    target = AddWindow(app::kTagFile, "C:\\B", {});
+    source = AddWindow(app::Kind::File, "C:\\A", {});
+    target = AddWindow(app::Kind::File, "C:\\B", {});
   }
   void TearDown() override {
     fileops::SetProgressClock({});
