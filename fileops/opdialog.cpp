@@ -6,6 +6,7 @@
 
 #include "frame/dialogparts.h"
 #include "ui/label.h"
+#include "ui/controls.h"
 
 namespace fileops {
 
@@ -29,7 +30,7 @@ void OpDialog::reject() {
 }
 
 QLabel* OpDialog::AddLabel(const char* name, const char* text, const QRect& twips) {
-  return app::AddLabel(this, name, text, twips);
+  return ui::AddLabel(this, name, text, twips);
 }
 
 QLineEdit* OpDialog::AddTextBox(const char* name, const QRect& twips) { return app::AddTextBox(this, name, twips); }

@@ -42,9 +42,6 @@ constexpr int kLabelTop = 90;
 constexpr int kIconSpacing = 660;   // from one drive icon to the next
 constexpr int kLetterGap = 30;      // from an icon's right edge to its letter
 constexpr int kLabelOffset = 1200;  // from the last icon's left edge to the drive label
-constexpr int kSplitterLeft = 2560;
-constexpr int kSplitterPixels = 7;
-constexpr int kSplitterLimit = 480;    // nearest the splitter comes to a list's outer edge
 constexpr int kMinListHeight = 930;    // the window is at least the drive bar + this high
 constexpr int kMinFileListWidth = 255; // a resize lays out the file list only when wider
 constexpr int kDragLineHeight = 240;   // a tree line while files are dragged over it
@@ -83,13 +80,6 @@ void FrameShape::paintEvent(QPaintEvent*) {
   p.setPen(QPen(Qt::black, 1));
   p.setBrush(Qt::NoBrush);
   p.drawRect(rect().adjusted(0, 0, -1, -1));
-}
-
-SplitterBar::SplitterBar(QWidget* parent) : ui::PictureBox(parent) { setCursor(Qt::SizeHorCursor); }
-
-void SplitterBar::mousePressEvent(QMouseEvent* event) {
-  event->accept();
-  if (event->button() == Qt::LeftButton) ui::BeginDrag(this);
 }
 
 // ---- the window ----
@@ -136,7 +126,7 @@ frmFm::frmFm(QWidget* parent) : ChildForm(app::Kind::File, parent) {
   lstFile->SetPictures(ui::FileListStrip(), kFilePictures);
   lstFile->SetMultiSelect(ui::ODListBox::SELECT_EXTENDED);
 
-  picSep = new SplitterBar(this);
+  picSep = new ui::SplitterBar(this);
   picSep->setObjectName("picSep");
   picSep->SetTag("Drive");
 
@@ -199,8 +189,8 @@ void frmFm::Form_Load() {
   lstDir->SetHorizontalExtent(ui::TextSize(lstDir->font(), std::string("あ")).width() * kScrollCharacters);
   lstFile->SetHorizontalExtent(ui::TextSize(lstFile->font(), std::string("あ")).width() * kScrollCharacters);
   app::SetUpChildWindow(this, true);
-  splitterLeft_ = kSplitterLeft;
-  picSep->resize(kSplitterPixels, picSep->height());
+  splitterLeft_ = ui::kSplitterStart;
+  picSep->resize(ui::kSplitterPixels, picSep->height());
   BuildDriveBar();
   SetCaption();
   UpdateDriveLabel();
@@ -576,8 +566,9 @@ void frmFm::LayoutLists(bool onResize) {
   const int splitter = ui::Round(splitterLeft_);
   const int height = innerHeight - top + py / 2;
   lstDir->setGeometry(Twips(treeLeft, top, splitter + px / 2, height));
-  const int sepWidth = kSplitterPixels * px;
-  picSep->setGeometry(ui::TwipsToPixelsX(splitter), ui::TwipsToPixelsY(top), kSplitterPixels, ui::TwipsToPixelsY(height));
+  const int sepWidth = ui::kSplitterPixels * px;
+  picSep->setGeometry(ui::TwipsToPixelsX(splitter), ui::TwipsToPixelsY(top), ui::kSplitterPixels,
+                      ui::TwipsToPixelsY(height));
 
   const int fileLeft = splitter + sepWidth - px;
   treeLeft_ = treeLeft;
@@ -661,14 +652,8 @@ void frmFm::lstDir_DragOver(QWidget* source, QPoint pos) {
   if (row >= 0 && row < lstDir->ListCount()) lstDir->SetListIndex(row);
 }
 
-bool frmFm::IsOwnSplitter(QWidget* source) const {
-  if (!source || qobject_cast<ui::ODListBox*>(source)) return false;
-  const QVariant tag = source->property("Tag");
-  return tag.isValid() && tag.toString().toStdString() == NumberTag();
-}
-
 void frmFm::List_DragDrop(ui::ODListBox* list, QWidget* source, QPoint pos) {
-  if (IsOwnSplitter(source)) {
+  if (ui::IsSplitterTagged(source, NumberTag())) {
     DropSplitter(list, pos);
     return;
   }
@@ -680,12 +665,7 @@ void frmFm::List_DragDrop(ui::ODListBox* list, QWidget* source, QPoint pos) {
 }
 
 void frmFm::DropSplitter(ui::ODListBox* list, QPoint pos) {
-  // pos is in the list's drawing area; the rule measures from the list's outer edge.
-  const int x = ui::PixelsToTwipsX(pos.x() + list->viewport()->x());
-  if (list == lstDir)
-    splitterLeft_ = std::max(treeLeft_ + x, treeLeft_ + kSplitterLimit);
-  else
-    splitterLeft_ = std::min(fileLeft_ + x, fileLeft_ + fileWidth_ - kSplitterLimit);
+  splitterLeft_ = ui::SplitterDropLeft(list, pos, list == lstDir, {treeLeft_, fileLeft_, fileWidth_});
   LayoutLists(false);
 }
 

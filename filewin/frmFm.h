@@ -21,6 +21,7 @@
 #include "frame/childform.h"
 #include "filewin/reread.h"
 #include "ui/picturebox.h"
+#include "ui/splitter.h"
 #include "fileops/namelist.h"
 #include "filewin/listing.h"
 #include "platform/dosfs.h"
@@ -43,16 +44,6 @@ class FrameShape : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 };
 
-// The splitter bar: dragged with the left button and dropped on one of the lists.
-class SplitterBar : public ui::PictureBox {
-  Q_OBJECT
- public:
-  explicit SplitterBar(QWidget* parent);
-
- protected:
-  void mousePressEvent(QMouseEvent* event) override;
-};
-
 class frmFm : public app::ChildForm {
   Q_OBJECT
  public:
@@ -67,7 +58,7 @@ class frmFm : public app::ChildForm {
   QLabel* lblLabel = nullptr;             // the current drive's listing text, upper case
   ui::ODListBox* lstDir = nullptr;        // the directory tree
   ui::ODListBox* lstFile = nullptr;       // the file list
-  SplitterBar* picSep = nullptr;          // splitter, 7 pixels wide
+  ui::SplitterBar* picSep = nullptr;          // splitter, 7 pixels wide
   QPixmap picCursor[2];                   // drag pictures: 0 moving, 1 copying
   QPushButton* cmdEnhance = nullptr;      // hidden: re-read both lists
   QPushButton* cmdSep = nullptr;          // hidden: re-lay out both lists
@@ -157,7 +148,6 @@ class frmFm : public app::ChildForm {
   void lstFile_MouseMove(Qt::MouseButtons buttons, QPoint pos);
   void lstDir_DragOver(QWidget* source, QPoint pos);
   void List_DragDrop(ui::ODListBox* list, QWidget* source, QPoint pos);
-  bool IsOwnSplitter(QWidget* source) const;
   void DropSplitter(ui::ODListBox* list, QPoint pos);
   void DropFiles(std::string targetDirectory, QWidget* source);
 

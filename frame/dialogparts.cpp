@@ -1,11 +1,11 @@
 #include "frame/dialogparts.h"
 
 #include <QDialog>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include "frame/registry.h"
+#include "ui/controls.h"
 #include "ui/fonts.h"
 #include "ui/twips.h"
 #include "ui/look.h"
@@ -26,14 +26,6 @@ void MakeDialog(QDialog* dialog, const char* objectName, const char* caption) {
   dialog->setFont(ui::MapFont("FixedSys"));
 }
 
-QLabel* AddLabel(QWidget* form, const char* name, const char* text, const QRect& twips) {
-  auto* label = new QLabel(QString::fromUtf8(text), form);
-  label->setObjectName(name);
-  label->setTextFormat(Qt::PlainText);
-  label->setGeometry(ui::TwipsToPixels(twips));
-  return label;
-}
-
 QLineEdit* AddTextBox(QWidget* form, const char* name, const QRect& twips) {
   auto* box = new QLineEdit(form);
   box->setObjectName(name);
@@ -46,11 +38,9 @@ QLineEdit* AddTextBox(QWidget* form, const char* name, const QRect& twips) {
 void AddButtons(QWidget* form, QPushButton* (&cmdSyori)[2], int left, int top) {
   const char* captions[2] = {"ＯＫ", "ｷｬﾝｾﾙ"};
   for (int i = 0; i < 2; ++i) {
-    cmdSyori[i] = new QPushButton(QString::fromUtf8(captions[i]), form);
-    cmdSyori[i]->setObjectName(QString("cmdSyori_%1").arg(i));
-    cmdSyori[i]->setGeometry(
-        ui::TwipsToPixels(QRect(left + i * (kButtonWidth + kButtonGap), top, kButtonWidth, kButtonHeight)));
-    cmdSyori[i]->setAutoDefault(false);
+    const std::string name = "cmdSyori_" + std::to_string(i);
+    cmdSyori[i] = ui::AddButton(form, name.c_str(), captions[i],
+                                QRect(left + i * (kButtonWidth + kButtonGap), top, kButtonWidth, kButtonHeight));
   }
   cmdSyori[0]->setDefault(true);
 }

@@ -6,7 +6,6 @@
 #include <string>
 
 class QDialog;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class QWidget;
@@ -15,7 +14,6 @@ namespace app {
 
 // The frame of a modal dialog: name, caption and font.
 void MakeDialog(QDialog* dialog, const char* objectName, const char* caption);
-QLabel* AddLabel(QWidget* form, const char* name, const char* text, const QRect& twips);
 // A text box one line of the font high: no inner margins.
 QLineEdit* AddTextBox(QWidget* form, const char* name, const QRect& twips);
 // The two buttons side by side from `left` at `top` (twips); "ＯＫ" is the default.

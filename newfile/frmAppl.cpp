@@ -8,6 +8,7 @@
 #include "frame/registry.h"
 #include "frame/dialogparts.h"
 #include "ui/label.h"
+#include "ui/controls.h"
 
 namespace names {
 namespace {
@@ -19,9 +20,9 @@ constexpr int kClientWidth = 5280, kClientHeight = 1620;
 
 frmAppl::frmAppl(QWidget* parent) : QDialog(parent) {
   app::MakeDialog(this, "frmAppl", "テンプレート名の登録");
-  Label1[0] = app::AddLabel(this, "Label1_0", "テンプレート(", {240, 240, 1200, 240});
-  lblTempName = app::AddLabel(this, "lblTempName", "XXXXXXXX.XXX", {1410, 240, 1140, 240});
-  Label1[1] = app::AddLabel(this, "Label1_1", ")の名前を入力して下さい。", {2490, 240, 2400, 240});
+  Label1[0] = ui::AddLabel(this, "Label1_0", "テンプレート(", {240, 240, 1200, 240});
+  lblTempName = ui::AddLabel(this, "lblTempName", "XXXXXXXX.XXX", {1410, 240, 1140, 240});
+  Label1[1] = ui::AddLabel(this, "Label1_1", ")の名前を入力して下さい。", {2490, 240, 2400, 240});
   txtName = app::AddTextBox(this, "txtName", {240, 600, 4800, 300});
   app::AddButtons(this, cmdSyori, 1200, 1080);
   for (int i = 0; i < 2; ++i) connect(cmdSyori[i], &QPushButton::clicked, this, [this, i] { cmdSyori_Click(i); });

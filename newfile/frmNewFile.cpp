@@ -17,6 +17,7 @@
 #include "platform/vberror.h"
 #include "platform/winapi.h"
 #include "ui/twips.h"
+#include "ui/controls.h"
 
 namespace names {
 namespace {
@@ -42,11 +43,11 @@ std::string WorkAreaDirectory() { return app::Global().programDir + "TEMP\\"; }
 
 frmNewFile::frmNewFile(QWidget* parent) : QDialog(parent) {
   app::MakeDialog(this, "frmNewFile", "ファイルの作成");
-  Label1[0] = app::AddLabel(this, "Label1_0", "名前", {240, 270, 1320, 240});
+  Label1[0] = ui::AddLabel(this, "Label1_0", "名前", {240, 270, 1320, 240});
   txtLongName = app::AddTextBox(this, "txtLongName", {1680, 240, 4260, 300});
-  Label1[1] = app::AddLabel(this, "Label1_1", "実ファイル名", {240, 690, 1320, 240});
+  Label1[1] = ui::AddLabel(this, "Label1_1", "実ファイル名", {240, 690, 1320, 240});
   txtFileName = app::AddTextBox(this, "txtFileName", {1680, 660, 1800, 300});
-  Label1[2] = app::AddLabel(this, "Label1_2", "ファイルの種類", {240, 1110, 1320, 240});
+  Label1[2] = ui::AddLabel(this, "Label1_2", "ファイルの種類", {240, 1110, 1320, 240});
   lstType = new QListWidget(this);
   lstType->setObjectName("lstType");
   lstType->setGeometry(ui::TwipsToPixels(QRect(1680, 1080, 4260, 1200)));

@@ -22,7 +22,7 @@
 #include "fileops/namelist.h"
 #include "fileops/open.h"
 #include "filewin/filedrag.h"
-#include "filewin/frmFm.h"
+#include "ui/splitter.h"
 #include "names/longname.h"
 #include "platform/cp932.h"
 #include "platform/dospath.h"
@@ -51,9 +51,6 @@ constexpr const char* kSplitterTag = "PM";
 
 // Design geometry, in twips.
 constexpr int kDesignWidth = 8595, kDesignHeight = 3165;
-constexpr int kSplitterLeft = 2560;
-constexpr int kSplitterPixels = 7;
-constexpr int kSplitterLimit = 480;     // nearest the splitter comes to a list's outer edge
 constexpr int kMinHeight = 930;         // the window is never lower
 constexpr int kMinItemListWidth = 255;  // a resize lays out the item list only when wider
 constexpr int kDragLineHeight = 240;    // a group line while files are dragged over it
@@ -183,7 +180,7 @@ frmPm::frmPm(QWidget* parent) : ChildForm(app::Kind::Pm, parent) {
   cmdEnhance->hide();
   connect(cmdEnhance, &QPushButton::clicked, this, [this] { cmdEnhance_Click(); });
 
-  picSep = new filewin::SplitterBar(this);
+  picSep = new ui::SplitterBar(this);
   picSep->setObjectName("picSep");
   picSep->SetTag(kSplitterTag);
 
@@ -217,14 +214,14 @@ void frmPm::Form_Load() {
   // The display font and the adaptation of every control.
   app::SetUpChildWindow(this, false);
   currentGroup_ = "*";
-  splitterLeft_ = kSplitterLeft;
+  splitterLeft_ = ui::kSplitterStart;
   ReadGroupList();
   if (!self) return;
   ReadItemList();
   if (!self) return;
   // The splitter reaches far above and below the window, so that it always fills it.
   const int screen = ScreenHeightTwips();
-  picSep->setGeometry(ui::TwipsToPixelsX(Round(splitterLeft_)), ui::TwipsToPixelsY(-screen), kSplitterPixels,
+  picSep->setGeometry(ui::TwipsToPixelsX(Round(splitterLeft_)), ui::TwipsToPixelsY(-screen), ui::kSplitterPixels,
                       ui::TwipsToPixelsY(3 * screen));
   LayoutLists(false);
 }
@@ -366,7 +363,7 @@ void frmPm::LayoutLists(bool onResize) {
 
   groupLeft_ = -px;
   lstGroup->setGeometry(Twips(groupLeft_, top, splitter + 2 * px, height));
-  const int itemLeft = splitter + kSplitterPixels * px - px;
+  const int itemLeft = splitter + ui::kSplitterPixels * px - px;
   if (!onResize || clientWidth > itemLeft + kMinItemListWidth) {
     itemLeft_ = itemLeft;
     itemWidth_ = clientWidth - itemLeft + 2 * px;
@@ -458,7 +455,7 @@ void frmPm::lstGroup_DragOver(QWidget* source, QPoint pos) {
 void frmPm::List_DragDrop(ui::ODListBox* list, QWidget* source, QPoint pos) {
   if (source && !qobject_cast<ui::ODListBox*>(source)) {
     // A picture box: only this window's splitter moves.
-    if (source->property("Tag").toString().toStdString() == kSplitterTag) DropSplitter(list, pos);
+    if (ui::IsSplitterTagged(source, kSplitterTag)) DropSplitter(list, pos);
     return;
   }
   if (!IsFileDrag(source)) return;
@@ -474,12 +471,7 @@ void frmPm::List_DragDrop(ui::ODListBox* list, QWidget* source, QPoint pos) {
 }
 
 void frmPm::DropSplitter(ui::ODListBox* list, QPoint pos) {
-  // pos is in the list's drawing area; the limits are measured from its outer edge.
-  const int x = ui::PixelsToTwipsX(pos.x() + list->viewport()->x());
-  if (list == lstGroup)
-    splitterLeft_ = std::max(groupLeft_ + x, groupLeft_ + kSplitterLimit);
-  else
-    splitterLeft_ = std::min(itemLeft_ + x, itemLeft_ + itemWidth_ - kSplitterLimit);
+  splitterLeft_ = ui::SplitterDropLeft(list, pos, list == lstGroup, {groupLeft_, itemLeft_, itemWidth_});
   SetSplitter(splitterLeft_);
 }
 

@@ -23,12 +23,10 @@
 class QListWidget;
 class QPushButton;
 
-namespace filewin {
-class SplitterBar;
-}
 namespace ui {
 class DdeLink;
 class ODListBox;
+class SplitterBar;
 }
 
 namespace pm {
@@ -62,7 +60,7 @@ class frmPm : public app::ChildForm {
   QListWidget* lstFile = nullptr;     // hidden: the raw item lines
   ui::DdeLink* txtPm = nullptr;       // hidden: the conversation endpoint
   QPushButton* cmdEnhance = nullptr;  // hidden "謎のボタン": re-reads both lists
-  filewin::SplitterBar* picSep = nullptr;  // the splitter, 7 pixels wide, tag "PM"
+  ui::SplitterBar* picSep = nullptr;  // the splitter, 7 pixels wide, tag "PM"
 
   // The title of the group whose items are shown; "*" (the first group) until one is
   // known.

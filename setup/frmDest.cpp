@@ -9,6 +9,7 @@
 #include "platform/winapi.h"
 #include "setup/script.h"
 #include "setup/windows.h"
+#include "ui/controls.h"
 #include "ui/fonts.h"
 #include "ui/twips.h"
 #include "ui/look.h"
@@ -23,12 +24,12 @@ frmDest::frmDest(QWidget* parent) : QDialog(parent) {
   setModal(true);
   setFont(ui::MapFont("ＭＳ ゴシック"));
 
-  lblDest = AddLabel(this, "lblDest", "インストール先", QRect(240, 240, 1800, 240));
+  lblDest = ui::AddLabel(this, "lblDest", "インストール先", QRect(240, 240, 1800, 240));
   txtDest = new QLineEdit(this);
   txtDest->setObjectName("txtDest");
   txtDest->setGeometry(ui::TwipsToPixels(QRect(240, 540, 5400, 330)));
-  cmdStart = AddButton(this, "cmdStart", "開始", QRect(1560, 1140, 1200, 390));
-  cmdCancel = AddButton(this, "cmdCancel", "中止", QRect(3120, 1140, 1200, 390));
+  cmdStart = ui::AddButton(this, "cmdStart", "開始", QRect(1560, 1140, 1200, 390));
+  cmdCancel = ui::AddButton(this, "cmdCancel", "中止", QRect(3120, 1140, 1200, 390));
   cmdStart->setDefault(true);
   connect(cmdStart, &QPushButton::clicked, this, [this] { cmdStart_Click(); });
   connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
