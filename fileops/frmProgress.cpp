@@ -8,6 +8,7 @@
 
 #include "frame/dialogparts.h"
 #include "names/longname.h"
+#include "ui/controls.h"
 #include "ui/label.h"
 #include "ui/look.h"
 #include "ui/twips.h"
@@ -82,13 +83,13 @@ void FloodBar::paintEvent(QPaintEvent*) {
 
 frmProgress::frmProgress(OperationKind kind, QWidget* parent) : QDialog(parent) {
   app::MakeDialog(this, "frmProgress", Caption(kind));
-  Label1 = app::AddLabel(this, "Label1", Doing(kind), {240, 180, 4920, 240});
-  lblFile = app::AddLabel(this, "lblFile", "", {480, 480, 4680, 240});
+  Label1 = ui::AddLabel(this, "Label1", Doing(kind), {240, 180, 4920, 240});
+  lblFile = ui::AddLabel(this, "lblFile", "", {480, 480, 4680, 240});
   picBar = new FloodBar(this);
   picBar->setObjectName("picBar");
   picBar->setProperty("controlKind", "PictureBox");
   picBar->setGeometry(ui::TwipsToPixels(QRect(240, 840, 4920, 300)));
-  lblCount = app::AddLabel(this, "lblCount", "", {240, 1230, 4920, 240});
+  lblCount = ui::AddLabel(this, "lblCount", "", {240, 1230, 4920, 240});
   cmdCancel = new QPushButton(QString::fromUtf8("ｷｬﾝｾﾙ"), this);
   cmdCancel->setObjectName("cmdCancel");
   cmdCancel->setGeometry(ui::TwipsToPixels(QRect(2040, 1620, 1320, 345)));
