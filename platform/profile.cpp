@@ -69,7 +69,8 @@ class NameList {
   std::string list_;
 };
 
-// The section's keys (with the batch's edits); -1 when it has none.
+// The section's keys (with the batch's edits), comment lines left out; -1 when it has
+// none.
 int CopyKeyList(const Doc& d, const Section& s, int size, std::string& out) {
   NameList list;
   bool any = false;
@@ -77,12 +78,15 @@ int CopyKeyList(const Doc& d, const Section& s, int size, std::string& out) {
   const Group* added = g != d.edits.groups.end() && !g->second.keys.empty() ? &g->second : nullptr;
   auto addedAfter = [&](size_t line) {
     if (!added || added->anchor != line) return;
-    for (const Added& a : added->keys) list.Add(a.name);
-    any = true;
+    for (const Added& a : added->keys) {
+      if (IsCommentKey(a.name)) continue;
+      list.Add(a.name);
+      any = true;
+    }
   };
   addedAfter(s.header);
   for (size_t k : s.keys) {
-    if (!Removed(d, k)) {
+    if (!Removed(d, k) && !IsCommentKey(d.Name(d.lines[k]))) {
       list.Add(d.Name(d.lines[k]));
       any = true;
     }
@@ -91,11 +95,18 @@ int CopyKeyList(const Doc& d, const Section& s, int size, std::string& out) {
   return any ? list.CopyTo(size, out) : -1;
 }
 
-// The section names in file order (a name that heads two sections is listed twice).
+// The section names of the header lines in file order (a name that heads two sections
+// is listed twice; the leading section has no header and is not listed); -1 when the
+// file has no header.
 int CopySectionList(const Doc& d, int size, std::string& out) {
   NameList list;
-  for (const Section& s : d.sections) list.Add(d.Name(d.lines[s.header]));
-  return list.CopyTo(size, out);
+  bool any = false;
+  for (const Section& s : d.sections) {
+    if (s.Leading()) continue;
+    list.Add(d.Name(d.lines[s.header]));
+    any = true;
+  }
+  return any ? list.CopyTo(size, out) : -1;
 }
 
 // GetHostProfileString, with what the caller knows of the file when it knows something.
@@ -107,7 +118,7 @@ int GetString(const char* section, const char* key, const char* def, std::string
   if (!section) {  // the section names
     std::lock_guard<std::mutex> lock(gMutex);
     Doc* d = Load(hostFile, nullptr, known);
-    if (d && !d->sections.empty()) return CopySectionList(*d, size, out);
+    if (int n = d ? CopySectionList(*d, size, out) : -1; n >= 0) return n;
     return CopyDefault(def, size, out);
   }
   if (!ToName(section, sec) || (key && !ToName(key, name))) return CopyDefault(def, size, out);
@@ -168,6 +179,7 @@ static int WriteString(const char* section, const char* key, const char* value, 
   if (key && value) {
     if (!cp932::FromUtf8(value, val) || HasLineBreak(val)) return 0;
     val = Stored(std::move(val));
+    if (!ReadsAsKey(name, val)) return 0;
   }
   const bool batch = gBatch.depth > 0 && tWriteThrough == 0;
   // A write through while a batch is open: the batch's writer may hold a directory's lock

@@ -23,6 +23,12 @@ size_t FindClose(std::string_view s, size_t from) {
   return npos;
 }
 
+size_t FindLastClose(std::string_view s, size_t from) {
+  size_t last = npos;
+  for (size_t i = FindClose(s, from); i != npos; i = FindClose(s, i + 1)) last = i;
+  return last;
+}
+
 namespace {
 
 // The kind of a line, and where its name and value are.
@@ -32,29 +38,34 @@ void Classify(std::string_view all, Line& ln) {
   while (e > b && IsBlank(all[e - 1])) --e;
   if (b == e) {
     ln.kind = Line::kBlank;
-  } else if (all[b] == ';') {
-    ln.kind = Line::kComment;
-  } else if (all[b] == '[') {
-    size_t close = FindClose(all.substr(0, ln.contentEnd), b + 1);
-    if (close == npos) return;  // "[" without "]": a line the reader skips
-    std::string_view name = Trim(all.substr(b + 1, close - b - 1));
-    ln.kind = Line::kSection;
-    ln.nameBegin = static_cast<size_t>(name.data() - all.data());
-    ln.nameEnd = ln.nameBegin + name.size();
-  } else {
-    // "=" (0x3D) is never a second byte, so a plain search is safe.
-    const void* eq = std::memchr(all.data() + b, '=', e - b);
-    if (!eq) return;
-    size_t at = static_cast<size_t>(static_cast<const char*>(eq) - all.data());
-    std::string_view name = Trim(all.substr(b, at - b));
-    if (name.empty()) return;
-    std::string_view value = Trim(all.substr(at + 1, e - at - 1));
-    ln.kind = Line::kKey;
-    ln.nameBegin = static_cast<size_t>(name.data() - all.data());
-    ln.nameEnd = ln.nameBegin + name.size();
-    ln.valueBegin = static_cast<size_t>(value.data() - all.data());
-    ln.valueEnd = ln.valueBegin + value.size();
+    return;
   }
+  if (all[b] == '[') {
+    // The name runs to the last "]" of the line: "[x]y]" heads the section "x]y".
+    size_t close = FindLastClose(all.substr(0, ln.contentEnd), b + 1);
+    if (close != npos) {
+      std::string_view name = Trim(all.substr(b + 1, close - b - 1));
+      ln.kind = Line::kSection;
+      ln.nameBegin = static_cast<size_t>(name.data() - all.data());
+      ln.nameEnd = ln.nameBegin + name.size();
+      return;
+    }
+    // "[" without "]": a key line when it holds "=" ("[b=1" is the key "[b").
+  }
+  // "=" (0x3D) is never a second byte, so a plain search is safe.
+  const void* eq = std::memchr(all.data() + b, '=', e - b);
+  if (!eq) {
+    if (all[b] == ';') ln.kind = Line::kComment;
+    return;  // a line the reader skips
+  }
+  size_t at = static_cast<size_t>(static_cast<const char*>(eq) - all.data());
+  std::string_view name = Trim(all.substr(b, at - b));  // empty for "=2"
+  std::string_view value = Trim(all.substr(at + 1, e - at - 1));
+  ln.kind = Line::kKey;
+  ln.nameBegin = static_cast<size_t>(name.data() - all.data());
+  ln.nameEnd = ln.nameBegin + name.size();
+  ln.valueBegin = static_cast<size_t>(value.data() - all.data());
+  ln.valueEnd = ln.valueBegin + value.size();
 }
 
 }  // namespace
@@ -88,7 +99,14 @@ void IndexFrom(Doc& d, size_t pos) {
       s.end = d.lines.size();
       d.sections.push_back(std::move(s));
       d.sectionIndex.emplace(cp932::ToUpper(d.Name(ln)), d.sections.size() - 1);  // first one wins
-    } else if (ln.kind == Line::kKey && !d.sections.empty()) {
+    } else if (ln.kind == Line::kKey) {
+      if (d.sections.empty()) {  // a key before the first header: the leading section begins
+        Section s;
+        s.header = npos;
+        s.end = d.lines.size();
+        d.sections.push_back(std::move(s));
+        d.sectionIndex.emplace(std::string(), 0);
+      }
       d.sections.back().keys.push_back(i);
     }
   }
@@ -126,6 +144,13 @@ const Line* FindKey(Doc& d, Section& s, std::string_view name) {
   }
   auto it = s.index.find(cp932::ToUpper(name));
   return it == s.index.end() ? nullptr : &d.lines[it->second];
+}
+
+// The section's last key line that a key list shows and the edits have not removed.
+size_t LastListedKey(const Doc& d, const Section& s) {
+  for (auto it = s.keys.rbegin(); it != s.keys.rend(); ++it)
+    if (!Removed(d, *it) && !IsCommentKey(d.Name(d.lines[*it]))) return *it;
+  return npos;
 }
 
 // ---- the edits of a batch, kept aside ----

@@ -21,7 +21,9 @@ namespace profile::detail {
 constexpr size_t npos = std::string_view::npos;
 
 // One line of a file: [start, contentEnd) is its text, [contentEnd, end) its line
-// break (CR LF, LF, or nothing for a last line without one).
+// break (CR LF, LF, or nothing for a last line without one). A header is a line that
+// starts with "[" and holds a "]"; every other line holding "=" is a key line, with the
+// name (possibly empty) before its first "=": a comment line ";c=v" too, and "[b=1".
 struct Line {
   enum Kind : unsigned char { kOther, kBlank, kComment, kSection, kKey };
   size_t start = 0, contentEnd = 0, end = 0;
@@ -31,14 +33,18 @@ struct Line {
   bool HasBreak() const { return end > contentEnd; }
 };
 
+// A section: the lines from its header to the next header. The lines before the first
+// header, when a key line is among them, are the leading section: its name is empty and
+// it has no header line (header is npos).
 struct Section {
-  size_t header = 0;         // line of "[name]"
+  size_t header = 0;         // line of "[name]", npos for the leading section
   size_t end = 0;            // line of the next section header, or the number of lines
   std::vector<size_t> keys;  // key lines in file order
   std::unordered_map<std::string, size_t> index;  // upper-cased name -> first key line
   bool indexed = false;                            // index is built at the second lookup
   bool searched = false;                           // one lookup done by scanning
   std::unordered_set<std::string> repeated;        // upper-cased names of more than one key (with index)
+  bool Leading() const { return header == npos; }
 };
 
 // Keys a batch added to a section since the bytes were last indexed: they follow the
@@ -89,6 +95,11 @@ std::string_view Trim(std::string_view s);
 // Position of the first "]" in s at or after from, stepping over double-byte
 // characters (0x5D can be the second byte of one). npos when there is none.
 size_t FindClose(std::string_view s, size_t from);
+// The same for the last "]" in s at or after from.
+size_t FindLastClose(std::string_view s, size_t from);
+// A key whose line starts with ";": a comment line, found when a key of its name is
+// read or written but never listed among the section's keys.
+inline bool IsCommentKey(std::string_view name) { return !name.empty() && name[0] == ';'; }
 // A value as the platform reads it: blanks trimmed, then one pair of matching quotes
 // (single or double) that encloses the whole value taken off.
 std::string_view ReadBack(std::string_view value);
@@ -103,6 +114,9 @@ void Parse(Doc& d);
 Section* FindSection(Doc& d, std::string_view name);
 // The line of the section's first key of that name, or nullptr.
 const Line* FindKey(Doc& d, Section& s, std::string_view name);
+// The section's last key line that a key list shows (no comment line) and the edits
+// have not removed; npos when there is none.
+size_t LastListedKey(const Doc& d, const Section& s);
 inline bool Removed(const Doc& d, size_t line) { return d.edits.removed.count(line) != 0; }
 inline size_t LineOf(const Doc& d, const Line* l) { return static_cast<size_t>(l - d.lines.data()); }
 // The value of the section's first key of that name, with the batch's edits.
@@ -119,6 +133,8 @@ bool HasLineBreak(std::string_view s);
 bool ValidSection(std::string_view s);
 // A name that reads back as the same key from a "key=value" line.
 bool ValidKey(std::string_view k);
+// Whether the line "key=stored" reads back as that key (and is no section header).
+bool ReadsAsKey(std::string_view key, std::string_view stored);
 // The text stored for a value: the value itself when it reads back unchanged,
 // otherwise the value inside one more pair of double quotes.
 std::string Stored(std::string value);

@@ -48,6 +48,12 @@ bool AppendSection(Doc& d, const Change& c) {
   return true;
 }
 
+// Indexes the names of the keys a batch added to a section anew.
+void Reindex(Group& g) {
+  g.index.clear();
+  for (size_t i = 0; i < g.keys.size(); ++i) g.index.emplace(cp932::ToUpper(g.keys[i].name), i);
+}
+
 }  // namespace
 
 // Applies one edit of a batch, kept aside where it is a change of a key in a section
@@ -57,6 +63,9 @@ bool Apply(Doc& d, const Change& c) {
   Section* s = c.hasKey ? FindSection(d, c.section) : nullptr;
   if (!s && c.hasKey && c.hasValue) return AppendSection(d, c);
   if (!s) return c.hasKey && !c.hasValue ? false : EditBytes(d, c);
+  // The leading section has no header to anchor added keys, and a removal of its last key
+  // ends it (a later section of the empty name shows then): its edits rewrite the bytes.
+  if (s->Leading()) return EditBytes(d, c);
   FindKey(d, *s, c.key);
   const Line* k = FindKey(d, *s, c.key);  // the second lookup builds the index (and the repeated names)
   const std::string upper = cp932::ToUpper(c.key);
@@ -86,21 +95,25 @@ bool Apply(Doc& d, const Change& c) {
       return true;
     }
     g.keys.erase(g.keys.begin() + static_cast<std::ptrdiff_t>(a->second));
-    g.index.clear();
-    for (size_t i = 0; i < g.keys.size(); ++i) g.index.emplace(cp932::ToUpper(g.keys[i].name), i);
+    Reindex(g);
     return true;
   }
   if (!c.hasValue) return false;
-  if (g.keys.empty()) {  // new keys follow the section's last key, or its header
-    g.anchor = s->header;
-    for (auto it = s->keys.rbegin(); it != s->keys.rend(); ++it)
-      if (!Removed(d, *it)) {
-        g.anchor = *it;
-        break;
-      }
+  if (g.keys.empty()) {  // new keys follow the section's last listed key, or its header
+    const size_t last = LastListedKey(d, *s);
+    g.anchor = last != npos ? last : s->header;
   }
-  g.index.emplace(upper, g.keys.size());
-  g.keys.push_back(Added{c.key, c.value});
+  // A new key follows the last listed key added, so it comes before the comment keys
+  // added after that one, as Edit places it.
+  size_t at = g.keys.size();
+  while (at > 0 && IsCommentKey(g.keys[at - 1].name)) --at;
+  if (at == g.keys.size()) {
+    g.index.emplace(upper, g.keys.size());
+    g.keys.push_back(Added{c.key, c.value});
+  } else {
+    g.keys.insert(g.keys.begin() + static_cast<std::ptrdiff_t>(at), Added{c.key, c.value});
+    Reindex(g);
+  }
   return true;
 }
 
@@ -111,12 +124,19 @@ void Replay(Doc& d, const std::vector<Change>& changes) {
 
 bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != npos; }
 
-// A name that reads back as the same section from a header line.
-bool ValidSection(std::string_view s) { return !HasLineBreak(s) && FindClose(s, 0) == npos; }
+// A name that reads back as the same section from a header line (its name runs to the
+// line's last "]", so a "]" inside the name reads back too).
+bool ValidSection(std::string_view s) { return !HasLineBreak(s); }
 
-// A name that reads back as the same key from a "key=value" line.
-bool ValidKey(std::string_view k) {
-  return !k.empty() && k[0] != ';' && k[0] != '[' && k.find('=') == npos && !HasLineBreak(k);
+// A name that reads back as the same key from a "key=value" line: the empty name, and
+// names that start with ";" or "[", are keys too.
+bool ValidKey(std::string_view k) { return k.find('=') == npos && !HasLineBreak(k); }
+
+// Whether the line "key=stored" reads back as that key: a line that starts with "[" and
+// holds a "]" is a section header.
+bool ReadsAsKey(std::string_view key, std::string_view stored) {
+  if (key.empty() || key[0] != '[') return true;
+  return FindClose(key, 0) == npos && FindClose(stored, 0) == npos;
 }
 
 // The text stored for a value: the value itself when it reads back unchanged,
@@ -139,7 +159,7 @@ bool Edit(Doc& d, const std::string& sec, const std::string* key, const std::str
   };
   if (!key) {  // remove the section: its header and every line up to the next header
     if (!s) return false;
-    size_t from = d.lines[s->header].start;
+    size_t from = s->Leading() ? 0 : d.lines[s->header].start;
     size_t to = s->end < d.lines.size() ? d.lines[s->end].start : b.size();
     splice(from, to, {});
     return true;
@@ -157,8 +177,13 @@ bool Edit(Doc& d, const std::string& sec, const std::string* key, const std::str
     return true;
   }
   std::string line = *key + "=" + *value;
-  if (s) {  // new key after the section's last key (or its header)
-    const Line& after = d.lines[s->keys.empty() ? s->header : s->keys.back()];
+  if (s) {  // new key after the section's last listed key (or its header)
+    const size_t last = LastListedKey(d, *s);
+    if (last == npos && s->Leading()) {  // the leading section: the file's first line
+      splice(0, 0, line + "\r\n");
+      return true;
+    }
+    const Line& after = d.lines[last != npos ? last : s->header];
     std::string text = after.HasBreak() ? "" : "\r\n";
     text += line + "\r\n";
     splice(after.end, after.end, text);

@@ -1,6 +1,6 @@
 // Profile reading of arbitrary file contents: every section named in the file lists its
-// keys, every listed key reads as present, and every result fits its request size and
-// is UTF-8, however the bytes are damaged.
+// keys (never a comment line), every listed key reads as present, and every result fits
+// its request size and is UTF-8, however the bytes are damaged.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,17 +16,18 @@ namespace {
 // from the file can look like it.
 const char kMissing[] = "\xF0\x9F\x98\x80";
 
-// The section names of the header lines ("[name]" at the start of a line), as a caller
-// would spell them.
+// The section names of the header lines ("[name]" at the start of a line, the name
+// running to the line's last "]"), as a caller would spell them, and the empty name of
+// the lines before the first header.
 std::vector<std::string> SectionNames(std::string_view bytes) {
-  std::vector<std::string> names;
+  std::vector<std::string> names{""};
   size_t pos = 0;
   while (pos < bytes.size() && names.size() < 8) {
     size_t nl = bytes.find('\n', pos);
     std::string_view line = bytes.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
     size_t start = line.find_first_not_of(" \t");
     if (start != std::string_view::npos && line[start] == '[') {
-      size_t close = line.find(']', start);
+      size_t close = line.rfind(']');
       if (close != std::string_view::npos) {
         std::string utf8;
         if (cp932::ToUtf8(line.substr(start + 1, close - start - 1), utf8) && utf8.find('\0') == std::string::npos)
@@ -37,6 +38,19 @@ std::vector<std::string> SectionNames(std::string_view bytes) {
     pos = nl + 1;
   }
   return names;
+}
+
+// Whether a key line of the file spells its name with exactly these bytes: at the start
+// of a line (after blanks) and followed by blanks and "=".
+bool NamedInFile(std::string_view bytes, std::string_view name) {
+  for (size_t at = bytes.find(name); at != std::string_view::npos; at = bytes.find(name, at + 1)) {
+    size_t before = at;
+    while (before > 0 && (bytes[before - 1] == ' ' || bytes[before - 1] == '\t')) --before;
+    size_t after = at + name.size();
+    while (after < bytes.size() && (bytes[after] == ' ' || bytes[after] == '\t')) ++after;
+    if ((before == 0 || bytes[before - 1] == '\n') && after < bytes.size() && bytes[after] == '=') return true;
+  }
+  return false;
 }
 
 // A read of `size` bytes: the count fits, the text is UTF-8 and of that many CP932 bytes
@@ -76,14 +90,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const size_t end = list.find('\0', start);
       const std::string key = list.substr(start, end - start);
       start = end + 1;
+      FUZZ_CHECK(key.empty() || key[0] != ';');  // comment lines are never listed
       std::string sjisKey;
-      if (!cp932::FromUtf8(key, sjisKey) || key.find_first_not_of(" \t") == std::string::npos) continue;
+      if (!cp932::FromUtf8(key, sjisKey)) continue;
       std::string value;
       const int length = Read(section.c_str(), key.c_str(), 4096, value);
       // (A name holding NUL bytes is listed only up to the first of them, and a name
       // spelt with the second code of a character that CP932 codes twice, such as the
       // NEC-selected ED/EE rows, comes back under its first code.)
-      if (bytes.find('\0') == std::string_view::npos && bytes.find(sjisKey) != std::string_view::npos)
+      if (bytes.find('\0') == std::string_view::npos && NamedInFile(bytes, sjisKey))
         FUZZ_CHECK(value != kMissing);
       if (length > 0) {
         std::string shorter;

@@ -29,9 +29,35 @@ namespace fs = std::filesystem;
 
 using profiletest::J;
 using profiletest::Show;
+using namespace std::literals;
+
+// A write and the file's bytes before and after it.
+struct EditCase {
+  const char* what;
+  std::string before;
+  const char* sec;
+  const char* key;
+  const char* value;
+  std::string after;
+};
 
 class ProfileFiles : public profiletest::ProfileDir {
  protected:
+  // Makes the write on the file's bytes before: it succeeds, gives the bytes after, reads
+  // back from the cache and from the file, and leaves no other file.
+  void ExpectEdit(const EditCase& c) {
+    SCOPED_TRACE(c.what);
+    Put("E.INI", c.before);
+    EXPECT_NE(profile::WriteHostProfileString(c.sec, c.key, c.value, Path("E.INI")), 0);
+    EXPECT_EQ(Show(Bytes("E.INI")), Show(c.after));
+    if (c.key && c.value) {
+      EXPECT_EQ(Get("E.INI", c.sec, c.key, "d"), c.value);  // from the cache the write updated
+      profile::ClearCache();
+      EXPECT_EQ(Get("E.INI", c.sec, c.key, "d"), c.value);  // from the file
+    }
+    EXPECT_EQ(Entries(), std::vector<std::string>{"E.INI"});  // no temporary file left
+    profile::ClearCache();
+  }
   std::string Get(const std::string& name, const char* sec, const char* key, const char* def = "",
                   int size = 256, int* ret = nullptr) const {
     std::string out;
@@ -96,7 +122,7 @@ TEST_F(ProfileFiles, ReadsWithThePlatformsMatchingAndCuts) {
       {"FOLVANE", "vERSION", "d", 256, "1.1", -1},        // letter case; the first section wins
       {"Folvane", "Window", "d", 256, "10 20", -1},       // blanks trimmed, first key wins
       {" Folvane\t", " Window ", "d", 256, "10 20", -1},  // blanks around the arguments too
-      {"Folvane", ";Hidden", "d", 256, "d", -1},          // comment line
+      {"Folvane", ";Hidden", "d", 256, "comment", -1},    // a comment line, read by its name
       {"Folvane", "no equals sign", "d", 256, "d", -1},
       {"Folvane", "Quoted", "d", 256, "  a b  ", -1},      // enclosing quotes taken off
       {"Folvane", "Empty", "d", 256, "", 0},               // present but empty: not the default
@@ -153,15 +179,6 @@ TEST_F(ProfileFiles, NullKeyListsTheKeysWithThePlatformsRuleForSmallBuffers) {
   EXPECT_EQ(Get("L.INI", "Missing", nullptr, "none"), "none");
 }
 
-struct EditCase {
-  const char* what;
-  std::string before;
-  const char* sec;
-  const char* key;
-  const char* value;
-  std::string after;
-};
-
 TEST_F(ProfileFiles, WritesChangeOnlyTheirLine) {
   const std::string junk = "\xFF\xFE\x80 not a key\n";  // bytes that are no CP932, an LF-only line
   const EditCase cases[] = {
@@ -195,19 +212,114 @@ TEST_F(ProfileFiles, WritesChangeOnlyTheirLine) {
       {"second byte 5D in a header", J("[ゾ]\r\na=1\r\n"), "ゾ", "a", "2", J("[ゾ]\r\na=2\r\n")},
       {"remove a kana key, the other stays", J("[表]\r\nツ=1\r\nイ=2\r\n"), "表", "イ", nullptr, J("[表]\r\nツ=1\r\n")},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    Put("E.INI", c.before);
-    EXPECT_NE(profile::WriteHostProfileString(c.sec, c.key, c.value, Path("E.INI")), 0);
-    EXPECT_EQ(Show(Bytes("E.INI")), Show(c.after));
-    if (c.key && c.value) {
-      EXPECT_EQ(Get("E.INI", c.sec, c.key, "d"), c.value);  // from the cache the write updated
-      profile::ClearCache();
-      EXPECT_EQ(Get("E.INI", c.sec, c.key, "d"), c.value);  // from the file
-    }
-    EXPECT_EQ(Entries(), std::vector<std::string>{"E.INI"});  // no temporary file left
-    profile::ClearCache();
+  for (const auto& c : cases) ExpectEdit(c);
+}
+
+// Lines other programs write: the lines before the first header form the section whose
+// name is empty, a header's name runs to the last "]" of its line, and every other line
+// with "=" is a key, "[b=1", "=2" and the comment line ";c=v" too.
+const std::string kOddLines = J(
+    "top=before any header\r\n"
+    ";c=top comment\r\n"
+    "[x]y]\r\n"
+    "k=in x]y\r\n"
+    "[S]\r\n"
+    "[b=1\r\n"
+    " = 2 \r\n"
+    "z=3\r\n"
+    ";c=v\r\n"
+    "no equals sign\r\n"
+    "[ゾ=4\r\n"  // ゾ = 83 5D: no "]"
+    "[T] ; an old [note]\r\n"
+    "k=t\r\n"
+    "[x]\r\n"
+    "k=in x\r\n");
+
+TEST_F(ProfileFiles, EveryLineReadsAsThePlatformReadsIt) {
+  Put("O.INI", kOddLines);
+  struct Case {
+    const char* sec;
+    const char* key;
+    const char* want;
+  } cases[] = {
+      {"", "top", "before any header"},
+      {" ", "TOP", "before any header"},
+      {"", ";c", "top comment"},  // a comment line, read by its name
+      {"x]y", "k", "in x]y"},
+      {"x", "k", "in x"},  // [x]y] heads no section x
+      {"S", "[b", "1"},
+      {"S", "[B", "1"},
+      {"S", "", "2"},
+      {"S", " ", "2"},
+      {"S", "z", "3"},
+      {"S", ";c", "v"},
+      {"S", "no equals sign", "d"},
+      {"S", "[ゾ", "4"},
+      {"S", "top", "d"},
+      {"T] ; an old [note", "k", "t"},
+      {"T", "k", "d"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Get("O.INI", c.sec, c.key, "d"), c.want) << c.sec << " / " << c.key;
+  // Key lists leave out comment lines and lines without "="; the section list names the
+  // header lines.
+  struct List {
+    const char* sec;
+    std::string want;
+  } lists[] = {
+      {"", "top\0"s},
+      {"S", "[b\0\0z\0[ゾ\0"s},
+      {"x]y", "k\0"s},
+      {nullptr, "x]y\0S\0T] ; an old [note\0x\0"s},
+  };
+  for (const auto& l : lists) EXPECT_EQ(Show(Get("O.INI", l.sec, nullptr, "d")), Show(l.want)) << l.sec;
+
+  // Without a key before the first header, an empty header names the section.
+  struct File {
+    std::string bytes;
+    const char* want;
+  } files[] = {
+      {"; only a comment\r\n[]\r\nk=empty header\r\n", "empty header"},
+      {"[ ]\r\nk=empty header\r\n", "empty header"},
+      {"k=leading\r\n[]\r\nk=empty header\r\n", "leading"},
+      {"[A]\r\nk=1\r\n", "d"},
+  };
+  for (const auto& f : files) {
+    Put("F.INI", f.bytes);
+    EXPECT_EQ(Get("F.INI", "", "k", "d"), f.want) << Show(f.bytes);
   }
+}
+
+TEST_F(ProfileFiles, KeysOfEveryKindAreWrittenAndReadBack) {
+  const EditCase cases[] = {
+      {"a comment key, after the last key", "[S]\r\nx=1\r\n;note\r\n", "S", ";c", "v", "[S]\r\nx=1\r\n;c=v\r\n;note\r\n"},
+      {"a comment key replaced", "[S]\r\n ;c = old\r\nx=1\r\n", "S", ";C", "v", "[S]\r\n;c=v\r\nx=1\r\n"},
+      {"a comment key removed", "[S]\r\n;c=old\r\nx=1\r\n", "S", ";c", nullptr, "[S]\r\nx=1\r\n"},
+      {"new keys do not follow a comment key", "[S]\r\nx=1\r\n;c=v\r\n", "S", "y", "2", "[S]\r\nx=1\r\ny=2\r\n;c=v\r\n"},
+      {"a key that starts with [", "[S]\r\nx=1\r\n", "S", "[b", "v", "[S]\r\nx=1\r\n[b=v\r\n"},
+      {"the empty name", "[S]\r\nx=1\r\n", "S", "", "v", "[S]\r\nx=1\r\n=v\r\n"},
+      {"the empty name replaced", "[S]\r\n = old \r\nx=1\r\n", "S", " ", "v", "[S]\r\n=v\r\nx=1\r\n"},
+      {"new keys follow keys of every listed kind", "[S]\r\n[b=1\r\n=2\r\n", "S", "z", "3", "[S]\r\n[b=1\r\n=2\r\nz=3\r\n"},
+      {"a leading key replaced", "k=1\r\n[S]\r\n", "", "K", "v", "k=v\r\n[S]\r\n"},
+      {"a leading key added after the last one", "k=1\r\n; c\r\n[S]\r\n", "", "j", "v", "k=1\r\nj=v\r\n; c\r\n[S]\r\n"},
+      {"a leading key added before a leading comment key", "; a\r\n;c=1\r\n[S]\r\n", "", "j", "v",
+       "j=v\r\n; a\r\n;c=1\r\n[S]\r\n"},
+      {"no key before the first header: an empty header", "; c\r\n[S]\r\nx=1\r\n", "", "j", "v",
+       "; c\r\n[S]\r\nx=1\r\n\r\n[]\r\nj=v\r\n"},
+      {"a leading key removed", "k=1\r\nj=2\r\n[S]\r\n", "", "k", nullptr, "j=2\r\n[S]\r\n"},
+      {"the leading section removed", "; c\r\nk=1\r\n\r\n[S]\r\nx=1\r\n", "", nullptr, nullptr, "[S]\r\nx=1\r\n"},
+      {"a section whose name holds ]", "[x]y]\r\nk=1\r\n[x]\r\nk=2\r\n", "x]y", "k", "v", "[x]y]\r\nk=v\r\n[x]\r\nk=2\r\n"},
+      {"a new section whose name holds ]", "[A]\r\nx=1\r\n", "A]", "k", "v", "[A]\r\nx=1\r\n\r\n[A]]\r\nk=v\r\n"},
+      {"a value holding ] after a plain key", "[A]\r\nx=1\r\n", "A", "x", "[a]", "[A]\r\nx=[a]\r\n"},
+  };
+  for (const auto& c : cases) ExpectEdit(c);
+  // Written keys of every kind in a key list: the comment line stays out.
+  Put("K.INI", "[S]\r\nx=1\r\n");
+  for (const char* key : {";c", "[b", ""}) EXPECT_NE(profile::WriteHostProfileString("S", key, "v", Path("K.INI")), 0) << key;
+  EXPECT_EQ(Show(Get("K.INI", "S", nullptr)), Show("x\0[b\0\0"s));
+  // Once the last key before the first header is gone, the empty header names the section.
+  Put("L.INI", "k=1\r\n[]\r\nk=2\r\n");
+  EXPECT_NE(profile::WriteHostProfileString("", "k", nullptr, Path("L.INI")), 0);
+  EXPECT_EQ(Get("L.INI", "", "k"), "2");
 }
 
 TEST_F(ProfileFiles, WritesThatChangeNothingLeaveTheFileAlone) {
@@ -242,18 +354,21 @@ TEST_F(ProfileFiles, ArgumentsThatCannotBeWrittenAreRefused) {
     const char* key;
     const char* value;
   } cases[] = {
-      {"A]", "k", "v"},  {"A\r\n[B", "k", "v"}, {"A", "k=v", "v"}, {"A", "", "v"}, {"A", ";k", "v"},
-      {"A", "[k", "v"},  {"A", "k", "v\r\nz=1"}, {"😀", "k", "v"},   {"A", "😀", "v"}, {"A", "k", "😀"},
-      {nullptr, "k", "v"},
+      {"A\r\n[B", "k", "v"}, {"A", "k=v", "v"},     {"A", "k", "v\r\nz=1"},
+      {"😀", "k", "v"},        {"A", "😀", "v"},      {"A", "k", "😀"},  {nullptr, "k", "v"},
+      // A line that starts with "[" and holds a "]" is a section header.
+      {"A", "[k]", "v"},       {"A", "[k", "v]"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(profile::WriteHostProfileString(c.sec, c.key, c.value, Path("R.INI")), 0)
         << (c.sec ? c.sec : "null") << " " << c.key << " " << c.value;
   }
   EXPECT_EQ(Bytes("R.INI"), "[A]\r\nx=1\r\n");
-  // ゾ ends in 5D but is no "]": it may be written.
+  // ゾ ends in 5D but is no "]": it may be written, also after a "[".
   EXPECT_NE(profile::WriteHostProfileString("ゾ", "k", "v", Path("R.INI")), 0);
   EXPECT_EQ(Get("R.INI", "ゾ", "k"), "v");
+  EXPECT_NE(profile::WriteHostProfileString("ゾ", "[ゾ", "ゾ", Path("R.INI")), 0);
+  EXPECT_EQ(Get("R.INI", "ゾ", "[ゾ"), "ゾ");
 }
 
 TEST_F(ProfileFiles, FailedWritesLeaveTheOldFileByteForByte) {

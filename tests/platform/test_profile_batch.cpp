@@ -34,8 +34,13 @@ namespace fs = std::filesystem;
 using profiletest::J;
 using profiletest::Show;
 
+struct Op;
+
 class ProfileBatch : public profiletest::ProfileDir {
  protected:
+  // The same writes made inside a batch and one by one, each on a file of the bytes
+  // start: every read after each write, and the bytes at the end, are the same.
+  void ExpectBatchAsOneByOne(const std::string& start, const std::vector<Op>& ops) const;
   std::string Get(const std::string& name, const char* sec, const char* key, int size = 4096) const {
     std::string out;
     profile::GetHostProfileString(sec, key, "(none)", out, size, Path(name));
@@ -69,16 +74,23 @@ int Apply(const Op& op, const std::string& file) {
                                          op.hasKey && op.hasValue ? op.value.c_str() : nullptr, file);
 }
 
+// The section and key names random writes choose from.
+struct Names {
+  std::vector<const char*> secs, keys;
+};
+const Names kMapNames{{"C:\\WORK", "c:\\work", "C:\\OLD", "C:\\NEW", "表"},
+                      {"A.TXT", "a.txt", "B.TXT", "C.TXT", "ソ", "X.TXT"}};
+
 // Random writes over a few sections and keys (names differing in letter case, values
 // with blanks and quotes, removals of keys and sections).
-std::vector<Op> RandomOps(unsigned seed, int count) {
+std::vector<Op> RandomOps(unsigned seed, int count, const Names& names = kMapNames) {
   std::mt19937 rng(seed);
-  const char* secs[] = {"C:\\WORK", "c:\\work", "C:\\OLD", "C:\\NEW", "表"};
-  const char* keys[] = {"A.TXT", "a.txt", "B.TXT", "C.TXT", "ソ", "X.TXT"};
   const char* values[] = {"見積書", " 案 ", "\"案\"", "", "v", "'q'", "長い名前 1995"};
   std::vector<Op> ops;
   for (int i = 0; i < count; ++i) {
-    Op op{secs[rng() % 5], keys[rng() % 6], values[rng() % 7], true, true};
+    const char* sec = names.secs[rng() % names.secs.size()];
+    const char* key = names.keys[rng() % names.keys.size()];
+    Op op{sec, key, values[rng() % 7], true, true};
     unsigned kind = rng() % 20;
     if (kind < 5) op.hasValue = false;
     if (kind == 3) op.hasKey = false;
@@ -101,7 +113,7 @@ std::vector<std::string> ReadsAfterEachWrite(const std::string& file, const std:
   };
   for (const Op& op : ops) {
     reads.push_back(std::to_string(Apply(op, file) != 0));
-    for (const char* sec : {"S", "C:\\WORK", "C:\\OLD", "C:\\NEW", "表"}) {
+    for (const char* sec : {"S", "C:\\WORK", "C:\\OLD", "C:\\NEW", "表", "", "x]y"}) {
       reads.push_back(get(sec, nullptr));
       reads.push_back(get(sec, op.key.c_str()));
     }
@@ -110,6 +122,16 @@ std::vector<std::string> ReadsAfterEachWrite(const std::string& file, const std:
   if (batch) reads.push_back(batch->End() && !batch->Failed() ? "ended" : "failed");
   else reads.push_back("ended");
   return reads;
+}
+
+void ProfileBatch::ExpectBatchAsOneByOne(const std::string& start, const std::vector<Op>& ops) const {
+  Put("ONE.INI", start);
+  Put("BATCH.INI", start);
+  // Every read of the process sees the batch at once: values, key and section lists.
+  EXPECT_EQ(ReadsAfterEachWrite(Path("BATCH.INI"), ops, true), ReadsAfterEachWrite(Path("ONE.INI"), ops, false));
+  EXPECT_EQ(Show(Bytes("BATCH.INI")), Show(Bytes("ONE.INI")));
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"BATCH.INI", "ONE.INI"}));
+  profile::ClearCache();
 }
 
 TEST_F(ProfileBatch, ABatchGivesTheBytesOfTheSameWritesOneByOne) {
@@ -124,16 +146,32 @@ TEST_F(ProfileBatch, ABatchGivesTheBytesOfTheSameWritesOneByOne) {
   for (size_t start = 0; start < std::size(starts); ++start) {
     for (unsigned seed = 1; seed <= 2; ++seed) {
       SCOPED_TRACE("start " + std::to_string(start) + ", seed " + std::to_string(seed));
-      Put("ONE.INI", starts[start]);
-      Put("BATCH.INI", starts[start]);
-      const std::vector<Op> ops = RandomOps(seed * 7 + static_cast<unsigned>(start), 30);
-      // Every read of the process sees the batch at once: values, key and section lists.
-      EXPECT_EQ(ReadsAfterEachWrite(Path("BATCH.INI"), ops, true), ReadsAfterEachWrite(Path("ONE.INI"), ops, false));
-      EXPECT_EQ(Show(Bytes("BATCH.INI")), Show(Bytes("ONE.INI")));
-      EXPECT_EQ(Entries(), (std::vector<std::string>{"BATCH.INI", "ONE.INI"}));
-      profile::ClearCache();
+      ExpectBatchAsOneByOne(starts[start], RandomOps(seed * 7 + static_cast<unsigned>(start), 30));
     }
   }
+}
+
+TEST_F(ProfileBatch, KeysOfEveryKindGiveTheSameAsTheWritesOneByOne) {
+  // Keys before the first header and an empty header after them, comment keys, keys
+  // that start with "[", the empty name, a header whose name holds "]".
+  const std::string starts[] = {
+      "top=1\r\n;c=top\r\n[S]\r\n[b=1\r\n=2\r\n;c=3\r\nz=4\r\n[]\r\nk=empty header\r\n[x]y]\r\nk=5",
+      "; no key\r\n[]\r\nk=1\r\n[S]\r\n;c=1\r\n",
+      "k=only\r\n",
+      "",
+  };
+  const Names names{{"", "S", "x]y", "s"}, {";c", "[b", "", "z", "k", "top", "[B"}};
+  for (size_t start = 0; start < std::size(starts); ++start) {
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+      SCOPED_TRACE("start " + std::to_string(start) + ", seed " + std::to_string(seed));
+      ExpectBatchAsOneByOne(starts[start], RandomOps(seed * 11 + static_cast<unsigned>(start), 40, names));
+    }
+  }
+  // Once the last key before the first header is gone, the empty header names the section.
+  Put("L.INI", "k=1\r\n[]\r\nk=2\r\n");
+  profile::WriteBatch batch;
+  ASSERT_NE(Write("L.INI", "", "k", nullptr), 0);
+  EXPECT_EQ(Get("L.INI", "", "k"), "2");
 }
 
 TEST_F(ProfileBatch, EditsKeptAsideGiveTheSameBytesAndReads) {
@@ -430,7 +468,7 @@ TEST_F(ProfileBatch, WritesRefusedInsideABatchAreReportedOnce) {
   profile::WriteBatch batch;
   EXPECT_EQ(Write("R.INI", "C:\\WORK", "A.TXT", "1"), 0);
   EXPECT_NE(Write("R.INI", "C:\\WORK", "B.TXT", "2"), 0);
-  EXPECT_EQ(Write("R.INI", "C]", "k", "v"), 0);  // a bad argument is refused each time
+  EXPECT_EQ(Write("R.INI", "C:\\WORK", "k=", "v"), 0);  // a bad argument is refused each time
   EXPECT_TRUE(batch.End());
   EXPECT_TRUE(batch.Failed());
   EXPECT_EQ(Bytes("R.INI"), kStart);
