@@ -3,14 +3,13 @@
 // write of its directory and never listed, a source that changes while it is copied
 // fails the copy.
 //
-// This program's own copy_file_range runs a step of the test in the middle of a copy
-// (after the first piece of data has been copied), so that "while it is copied" is one
-// exact moment.
+// A step of the test runs in the middle of a copy (after the first piece of data has
+// been copied, tests/support/DuringCopy.h), so that "while it is copied" is one exact
+// moment.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <grp.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -24,27 +23,14 @@
 #include "platform/dosfs.h"
 #include "platform/profile.h"
 #include "platform/tempfile.h"
+#include "tests/support/DuringCopy.h"
 #include "tests/support/TestMachine.h"
 
 namespace {
 
-std::function<void()> gDuringCopy;  // runs once, in the middle of the next copy
-
-}  // namespace
-
-extern "C" ssize_t copy_file_range(int in, off64_t* inOff, int out, off64_t* outOff, size_t len, unsigned flags) {
-  ssize_t n = syscall(SYS_copy_file_range, in, inOff, out, outOff, len, flags);
-  if (n > 0 && gDuringCopy) {
-    auto step = std::move(gDuringCopy);
-    gDuringCopy = nullptr;
-    step();
-  }
-  return n;
-}
-
-namespace {
-
 namespace fs = std::filesystem;
+using testsupport::CopyStepPending;
+using testsupport::DuringNextCopy;
 using testsupport::TestMachine;
 
 std::set<std::string> HostNames(const std::string& dir) { return TestMachine::HostNames(dir); }
@@ -93,7 +79,7 @@ class DosFsCopy : public ::testing::TestWithParam<bool> {  // unnamed temporary 
   }
   void TearDown() override {
     tempfile::UseUnnamed(true);
-    gDuringCopy = nullptr;
+    DuringNextCopy(nullptr);
   }
 
   TestMachine tm;
@@ -108,7 +94,7 @@ TEST_P(DosFsCopy, AKilledCopyLeavesNothingListedAndItsLeftoverGoesAtTheNextWrite
   std::set<std::string> leftover;
   for (const char* target : {"C:\\T\\NEW.DAT", "C:\\T\\OLD.DAT"}) {
     int status = InChild([&] {
-      gDuringCopy = [] { raise(SIGKILL); };
+      DuringNextCopy([] { raise(SIGKILL); });
       (void)dosfs::CopyFile("C:\\SRC.DAT", target);
     });
     ASSERT_EQ(status, -SIGKILL) << target;
@@ -194,15 +180,15 @@ TEST_P(DosFsCopy, ASourceChangedWhileCopiedFailsAndLeavesTheTargetAsItWas) {
       TestMachine::WriteHostFile(src, std::string(3 << 20, 's'));
       const timespec times[2] = {{819767100, 0}, {819767100, 0}};
       utimensat(AT_FDCWD, src.c_str(), times, 0);
-      gDuringCopy = c.change;
+      DuringNextCopy(c.change);
       EXPECT_EQ(dosfs::CopyFile("C:\\SRC.DAT", target), 70) << c.what << " " << target;
-      EXPECT_FALSE(gDuringCopy) << "the change was not made during the copy";
+      EXPECT_FALSE(CopyStepPending()) << "the change was not made during the copy";
     }
     EXPECT_EQ(HostNames(dir), (std::set<std::string>{"OLD.DAT"})) << c.what;
     EXPECT_EQ(TestMachine::ReadHostFile(dir + "/OLD.DAT"), "the good old file") << c.what;
   }
   // A change of the source's metadata alone does not fail the copy.
-  gDuringCopy = [&] { chmod(src.c_str(), 0600); };
+  DuringNextCopy([&] { chmod(src.c_str(), 0600); });
   EXPECT_EQ(dosfs::CopyFile("C:\\SRC.DAT", "C:\\T\\NEW.DAT"), 0);
   EXPECT_EQ(fs::file_size(dir + "/NEW.DAT"), fs::file_size(src));
 }
@@ -213,12 +199,12 @@ TEST_P(DosFsCopy, WhileACopyRunsTheTargetIsTheOldFileWholeOrAbsent) {
     const std::set<std::string> before = HostNames(dir);
     std::set<std::string> during;
     std::string old;
-    gDuringCopy = [&] {
+    DuringNextCopy([&] {
       during = Listed("C:\\T");
       old = TestMachine::ReadHostFile(dir + "/OLD.DAT");
       for (const std::string& n : HostNames(dir))
         if (!tempfile::IsTempName(n)) during.insert("host:" + n);
-    };
+    });
     EXPECT_EQ(dosfs::CopyFile("C:\\SRC.DAT", target), 0) << target;
     std::set<std::string> want;
     for (const std::string& n : before) want.insert({n, "host:" + n});
