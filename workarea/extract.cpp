@@ -91,7 +91,9 @@ void ExtractArchive(const std::string& archivePath) {
 
   // 7. The extraction is complete when the call returns; the output is not read.
   // It runs in one write batch, as every loop over files does: a profile write made
-  // on the way is written once per 250 ms, not once per file.
+  // on the way is written once per 250 ms, not once per file. The library tells nothing
+  // while it works and cannot be stopped, so no progress window is shown for it (and,
+  // as no message is let through meanwhile, no command can start inside it).
   std::vector<char> output(kOutputBufferSize, '\0');
   fileops::FileBatch batch;
   const int result = lib.LHA(command.c_str(), output.data(), kOutputBufferSize);

@@ -5,6 +5,7 @@
 //
 // The user acts while the operation runs: each time the operation lets pending messages
 // through, the test's user looks at the windows and clicks or types.
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -229,33 +230,59 @@ TEST_F(ProgressTest, CancelKeepsTheFinishedFilesAndLeavesNothingOfTheCurrentOne)
   }
 }
 
-// While an operation runs, a window that was open when it began takes no click; its
-// close stops the operation and closes it once the operation is over.
+// While an operation runs, before its progress window opens and after, a window that
+// was open when it began takes no click and no shortcut; its close stops the operation
+// and closes it once the operation is over.
 TEST_F(ProgressTest, TheWindowsTakeNoCommandWhileItRuns) {
-  QPushButton other("other");
-  other.show();
-  int clicks = 0;
-  QObject::connect(&other, &QPushButton::clicked, [&] { ++clicks; });
-  SetClock(1000ms, 100ms);
-  bool closed = true;
-  User user([&] {
-    if (!OpenProgressWindow()) return false;
+  struct Case {
+    bool opened;  // the progress window is open when the user acts
+    int done;     // the files done: the user acts at the window's opening before the
+                  // first file, or at the windows' re-read after it
+  } cases[] = {{true, 0}, {false, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.opened);
+    std::filesystem::remove_all(machine.HostPath("C:\\B"));
+    machine.MakeDir("C:\\B");
+    QPushButton other("other");
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    int clicks = 0, shortcuts = 0;
+    QObject::connect(&other, &QPushButton::clicked, [&] { ++clicks; });
+    auto* command = new QAction(&other);
+    command->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    command->setShortcutContext(Qt::ApplicationShortcut);
+    other.addAction(command);
+    QObject::connect(command, &QAction::triggered, [&] { ++shortcuts; });
+    SetClock(c.opened ? 1000ms : 0ms, 100ms);
+    bool closed = true, opened = false;
+    User user([&] {
+      opened = OpenProgressWindow() != nullptr;
+      if (c.opened && !opened) return false;
+      QTest::mouseClick(&other, Qt::LeftButton);
+      QTest::keyClick(&other, Qt::Key_N, Qt::ControlModifier);
+      closed = other.close();
+      return true;
+    });
+    EXPECT_EQ(Run(OperationKind::kCopy), c.done);
+    ASSERT_TRUE(user.Done());
+    EXPECT_EQ(opened, c.opened);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(shortcuts, 0);
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(other.isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(other.isVisible());
+    EXPECT_EQ(Host("C:\\B").size(), static_cast<size_t>(c.done));
+    // Afterwards it takes them again.
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
     QTest::mouseClick(&other, Qt::LeftButton);
-    closed = other.close();
-    return true;
-  });
-  EXPECT_EQ(Run(OperationKind::kCopy), 0);  // the window opens before the first file
-  ASSERT_TRUE(user.Done());
-  EXPECT_EQ(clicks, 0);
-  EXPECT_FALSE(closed);
-  EXPECT_TRUE(other.isVisible());
-  QCoreApplication::processEvents();
-  EXPECT_FALSE(other.isVisible());
-  EXPECT_EQ(Host("C:\\B"), std::set<std::string>{});
-  // Afterwards it takes clicks again.
-  other.show();
-  QTest::mouseClick(&other, Qt::LeftButton);
-  EXPECT_EQ(clicks, 1);
+    QTest::keyClick(&other, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(shortcuts, 1);
+  }
 }
 
 TEST(ProgressCount, FilesAndKilobytes) {
