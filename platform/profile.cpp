@@ -218,13 +218,13 @@ static int WriteString(const char* section, const char* key, const char* value, 
     }
     e.edited = true;
     Pending& p = gPending[hostFile];
-    if (p.changes.empty()) p.oldest = Clock::now();
+    if (p.changes.empty()) p.oldest = BatchNow();
     p.target = target;
     p.changes.push_back(std::move(change));
     ++gEditCounts[hostFile].recorded;  // a step given after it waits for it (profile_after.h)
     if (!gBatch.flusherRunning) {
       FlushDue(lock);
-    } else if (p.changes.size() == 1 || p.changes.size() == kBatchEdits) {
+    } else if (p.changes.size() == 1) {
       gBatch.wake.notify_all();  // a new deadline for the writer
     }
     return TakeFailure() ? 0 : 1;

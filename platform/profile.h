@@ -112,12 +112,12 @@ void ClearCache();
 // While a batch is open (in any thread of the process), every profile write changes
 // the cached file at once, so every read in the process sees it, and is recorded as an
 // edit. The recorded edits of a file are written at the end of the batch and whenever
-// its oldest unwritten edit is 250 ms old or 256 edits are pending, by a writer thread
-// that runs while a batch is open: the writes themselves never wait for the disk, and
-// reads and writes go on while the writer writes. Then, under an exclusive lock on the
-// file's directory, the file is read as it is on disk, the edits are replayed onto it
-// (a change another program made meanwhile is kept) and the result replaces the file
-// atomically and is flushed to disk. A crash loses at most the edits of the last
+// its oldest unwritten edit is 250 ms old (however many come meanwhile), by a writer
+// thread that runs while a batch is open: the writes themselves never wait for the
+// disk, and reads and writes go on while the writer writes. Then, under an exclusive
+// lock on the file's directory, the file is read as it is on disk, the edits are
+// replayed onto it (a change another program made meanwhile is kept) and the result
+// replaces the file atomically and is flushed to disk. A crash loses at most the edits of the last
 // 250 ms and never damages the file. Outside a batch a write is written through at
 // once, under the same lock.
 //
@@ -148,6 +148,10 @@ void ClearCache();
 //   if (!batch.End()) winapi::MsgBox("データの書き込みに失敗しました", ...);
 class WriteBatch {
  public:
+  // A number for the outermost batch open now, new for each (0 when none is open): what
+  // a caller looks up once per batch is kept while it stays the same.
+  static unsigned Current();
+
   WriteBatch();
   ~WriteBatch();  // End(), the result dropped
   WriteBatch(const WriteBatch&) = delete;

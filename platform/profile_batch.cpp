@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,25 +30,39 @@ bool TakeFailure() {
 
 namespace {
 
-// When the pending edits of a file are due: 250 ms after the oldest, or at once when
-// 256 are pending; after a failed replace not before its retry time.
-Clock::time_point DueAt(const Pending& p, Clock::time_point now) {
-  return std::max(p.changes.size() >= kBatchEdits ? now : p.oldest + kBatchDelay, p.retry);
-}
+std::atomic<BatchClock> gClock{nullptr};
+
+// When the pending edits of a file are due: 250 ms after the oldest; after a failed
+// replace not before its retry time.
+Clock::time_point DueAt(const Pending& p) { return std::max(p.oldest + kBatchDelay, p.retry); }
 
 }  // namespace
 
+void SetBatchClock(BatchClock clock) {
+  gClock = clock;
+  WakeWriter();
+}
+
+Clock::time_point BatchNow() {
+  const BatchClock clock = gClock;
+  return clock ? clock() : Clock::now();
+}
+
+void WakeWriter() {
+  { std::lock_guard<std::mutex> lock(gMutex); }  // a writer between its look and its wait sees the new time
+  gBatch.wake.notify_all();
+}
+
 Clock::time_point FlushDue(std::unique_lock<std::mutex>& lock) {
   std::vector<std::string> due;
-  Clock::time_point now = Clock::now();
+  const Clock::time_point now = BatchNow();
   for (const auto& [path, p] : gPending)
-    if (!p.flushing && DueAt(p, now) <= now) due.push_back(path);
+    if (!p.flushing && DueAt(p) <= now) due.push_back(path);
   for (const std::string& path : due)
     if (!FlushFile(lock, path, false)) NoteFailure();
-  now = Clock::now();
   Clock::time_point next = Clock::time_point::max();
   for (const auto& [path, p] : gPending)
-    if (!p.flushing) next = std::min(next, DueAt(p, now));
+    if (!p.flushing) next = std::min(next, DueAt(p));
   return next;
 }
 
@@ -62,8 +77,10 @@ void* Flusher(void* arg) {
   while (gBatch.generation == generation) {
     Clock::time_point next = FlushDue(lock);
     if (gBatch.generation != generation) break;  // the batch ended while a file was written
+    // The wait is measured on the batch clock's time (a test clock moves when the test
+    // says so, and wakes the writer then).
     if (next == Clock::time_point::max()) gBatch.wake.wait(lock);
-    else gBatch.wake.wait_until(lock, next);
+    else gBatch.wake.wait_for(lock, next - BatchNow());
   }
   return nullptr;
 }
@@ -87,6 +104,11 @@ void RegisterForkHandlers() {
 }
 
 }  // namespace
+
+bool WaitUntilWritten(const std::string& path, unsigned long long count, std::chrono::milliseconds limit) {
+  std::unique_lock<std::mutex> lock(gMutex);
+  return gBatch.flushed.wait_for(lock, limit, [&] { return gEditCounts[path].written >= count; });
+}
 
 int BatchFailure() {
   NoteFailure();
@@ -112,6 +134,11 @@ WriteBatch::WriteBatch() {
 }
 
 WriteBatch::~WriteBatch() { End(); }
+
+unsigned WriteBatch::Current() {
+  std::lock_guard<std::mutex> lock(gMutex);
+  return gBatch.depth > 0 ? gBatch.generation + 1 : 0;
+}
 
 bool WriteBatch::End() {
   if (!open_) return true;

@@ -3,7 +3,10 @@
 // Inside a write batch a write changes the cached file at once and is recorded as an
 // edit (profile_cache.h); the recorded edits are replayed onto the file as it is on
 // disk then (FlushFile), at the end of the batch and, by the batch's writer thread,
-// whenever the oldest of them is 250 ms old or 256 are pending.
+// whenever the oldest of them is 250 ms old. The deadline counts from the oldest edit
+// not yet written, so edits that keep arriving never put a write off; and only the
+// deadline does: a replace is flushed to the disk, and flushes in the middle of a fast
+// loop (one per few hundred edits) slow the loop's own file work down by a third.
 #pragma once
 
 #include <pthread.h>
@@ -20,7 +23,17 @@
 namespace profile::detail {
 
 constexpr auto kBatchDelay = std::chrono::milliseconds(250);
-constexpr size_t kBatchEdits = 256;
+
+// The clock of the batches' deadlines: the steady clock, or the one a test sets
+// (nullptr: the steady clock again). The writer thread is woken by SetBatchClock and
+// by WakeWriter, so that it looks at a test clock's new time.
+using BatchClock = Clock::time_point (*)();
+void SetBatchClock(BatchClock clock);
+Clock::time_point BatchNow();
+void WakeWriter();
+// Waits until at least `count` edits of the file were written in all since the
+// process started, or until `limit` has passed; true when they were (tests).
+bool WaitUntilWritten(const std::string& path, unsigned long long count, std::chrono::milliseconds limit);
 
 // The open batches of the process (nested scopes count one each). Held under gMutex.
 struct BatchState {

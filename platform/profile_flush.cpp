@@ -31,7 +31,7 @@ class Flush {
     Pending& p = it->second;  // nobody removes it while it is flushing
     p.flushing = true;
     p.inFlight = p.changes.size();
-    started_ = Clock::now();
+    started_ = BatchNow();
     lockTarget_ = p.target;
     changes_ = p.changes;
     if (auto c = gCache.find(path_); fromCache && c != gCache.end() && c->second.edited) TakeCached(c->second);
@@ -127,7 +127,7 @@ class Flush {
         gPending.erase(it);
         gCache.erase(path_);
       } else {
-        q.retry = Clock::now() + kBatchDelay;
+        q.retry = BatchNow() + kBatchDelay;
       }
     }
     gBatch.flushed.notify_all();

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +26,7 @@
 
 #include "platform/cp932.h"
 #include "platform/profile.h"
+#include "platform/profile_batch.h"
 #include "tests/platform/ProfileDir.h"
 
 namespace {
@@ -250,27 +252,93 @@ TEST_F(ProfileBatch, AFileTheBatchCreatesAppearsAtTheEnd) {
   EXPECT_EQ(Get("NEW.INI", "表", "ソ"), "(none)");
 }
 
-TEST_F(ProfileBatch, EditsAreWrittenAt256PendingAndAfter250Milliseconds) {
-  Put("M.INI", kStart);
-  profile::WriteBatch batch;
-  for (int i = 0; i < 255; ++i) ASSERT_NE(Write("M.INI", "C:\\NEW", ("F" + std::to_string(i)).c_str(), "x"), 0);
-  // The 256th edit has the writer write them all (at once, or at the deadline when the
-  // loop was slow: either way, none of them may stay behind).
-  ASSERT_NE(Write("M.INI", "C:\\NEW", "F255", "x"), 0);
-  ASSERT_TRUE(WaitFor([&] { return Bytes("M.INI").find("F255=x") != std::string::npos; }));
-  std::string disk = Bytes("M.INI");
-  for (int i = 0; i < 256; ++i) EXPECT_NE(disk.find("F" + std::to_string(i) + "=x\r\n"), std::string::npos) << i;
+// The batches' clock in a test: it stands still until the test moves it, and a move
+// wakes the batch's writer, which then looks at what has fallen due.
+class TestBatchClock {
+ public:
+  TestBatchClock() {
+    now_ = 1000000;
+    profile::detail::SetBatchClock(&Now);
+  }
+  ~TestBatchClock() { profile::detail::SetBatchClock(nullptr); }
+  TestBatchClock(const TestBatchClock&) = delete;
+  TestBatchClock& operator=(const TestBatchClock&) = delete;
+  void Advance(int ms) {
+    now_ += ms;
+    profile::detail::WakeWriter();
+  }
+  int Ms() const { return static_cast<int>(now_ - 1000000); }
 
-  // One more edit, then nothing: the writer puts it on disk within a short time.
-  const auto start = std::chrono::steady_clock::now();
-  ASSERT_NE(Write("M.INI", "C:\\NEW", "LATE", "y"), 0);
-  while (Bytes("M.INI").find("LATE=y") == std::string::npos &&
-         std::chrono::steady_clock::now() - start < std::chrono::seconds(3))
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  const auto waited = std::chrono::steady_clock::now() - start;
-  EXPECT_NE(Bytes("M.INI").find("LATE=y"), std::string::npos);
-  EXPECT_GE(waited, std::chrono::milliseconds(200));  // not written through at once
+ private:
+  static profile::detail::Clock::time_point Now() {
+    return profile::detail::Clock::time_point(std::chrono::milliseconds(now_.load()));
+  }
+  static inline std::atomic<long long> now_{0};
+};
+
+// The writer has written `count` edits of the file in all (a bound far beyond any
+// deadline only for a writer that never writes them).
+bool Written(const std::string& path, unsigned long long count) {
+  return profile::detail::WaitUntilWritten(path, count, std::chrono::seconds(20));
+}
+
+TEST_F(ProfileBatch, AnEditIsOnDiskWithinHalfASecondAlsoWhileEditsKeepArriving) {
+  // One edit every 100 ms of the batch clock, without a pause: the deadline counts from
+  // the oldest edit not yet written, so the stream never puts the writing off.
+  Put("M.INI", kStart);
+  TestBatchClock clock;
+  profile::WriteBatch batch;
+  const std::string path = Path("M.INI");
+  for (int i = 0; i < 16; ++i) {
+    SCOPED_TRACE("edit " + std::to_string(i) + " at " + std::to_string(clock.Ms()) + " ms");
+    ASSERT_NE(Write("M.INI", "C:\\NEW", ("F" + std::to_string(i)).c_str(), "x"), 0);
+    // Every edit made half a second ago or earlier is on disk.
+    const int old = clock.Ms() >= 500 ? (clock.Ms() - 500) / 100 + 1 : 0;
+    ASSERT_TRUE(Written(path, static_cast<unsigned long long>(old)));
+    const std::string disk = Bytes("M.INI");
+    for (int j = 0; j < old; ++j) EXPECT_NE(disk.find("F" + std::to_string(j) + "=x\r\n"), std::string::npos) << j;
+    // Nothing is written before its deadline: not through at once, not by the writer.
+    if (clock.Ms() < 250) {
+      EXPECT_EQ(disk, kStart);
+    }
+    clock.Advance(100);
+  }
   EXPECT_TRUE(batch.End());
+  EXPECT_NE(Bytes("M.INI").find("F15=x\r\n"), std::string::npos);
+}
+
+TEST_F(ProfileBatch, AWholeFileReplaceDropsTheBatchsOlderEdits) {
+  const std::string whole = J("[C:\\WORK]\r\nA.TXT=置き換え\r\n");
+  struct Case {
+    const char* what;
+    bool someWritten;  // the writer has written some of the older edits already
+  } cases[] = {{"older edits all pending", false}, {"some older edits written, others pending", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put("R.INI", kStart);
+    TestBatchClock clock;
+    profile::WriteBatch batch;
+    ASSERT_NE(Write("R.INI", "C:\\WORK", "A.TXT", "古い編集"), 0);
+    if (c.someWritten) {
+      clock.Advance(300);
+      ASSERT_TRUE(Written(Path("R.INI"), 1));
+      profile::ClearCache();
+      ASSERT_EQ(Get("R.INI", "C:\\WORK", "A.TXT"), "古い編集");
+    }
+    ASSERT_NE(Write("R.INI", "C:\\WORK", "B.TXT", nullptr), 0);
+    ASSERT_NE(Write("R.INI", "C:\\OLD", nullptr, nullptr), 0);
+    ASSERT_NE(Write("R.INI", "C:\\NEW", "N.TXT", "x"), 0);
+    ASSERT_TRUE(profile::ReplaceHostFile(Path("R.INI"), whole));
+    EXPECT_EQ(Bytes("R.INI"), whole);
+    EXPECT_EQ(Get("R.INI", "C:\\WORK", "A.TXT"), "置き換え");
+    EXPECT_EQ(Get("R.INI", "C:\\NEW", "N.TXT"), "(none)");
+    // An edit made after the replace is written onto it; the older ones never are.
+    ASSERT_NE(Write("R.INI", "C:\\WORK", "C.TXT", "後"), 0);
+    clock.Advance(300);
+    EXPECT_TRUE(batch.End());
+    EXPECT_EQ(Show(Bytes("R.INI")), Show(J("[C:\\WORK]\r\nA.TXT=置き換え\r\nC.TXT=後\r\n")));
+    profile::ClearCache();
+  }
 }
 
 TEST_F(ProfileBatch, ReadsAndWritesGoOnWhileTheWriterWaitsForTheDisk) {
@@ -279,11 +347,13 @@ TEST_F(ProfileBatch, ReadsAndWritesGoOnWhileTheWriterWaitsForTheDisk) {
   const int dir = open(Path(".").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(dir, 0);
   ASSERT_EQ(flock(dir, LOCK_EX), 0);
+  TestBatchClock clock;
   profile::WriteBatch batch;
   // The writes come from another thread, so that this one can always let the lock go.
   auto work = std::async(std::launch::async, [&] {
     bool ok = true;
     for (int i = 0; i < 256; ++i) ok = ok && Write("W.INI", "C:\\NEW", ("F" + std::to_string(i)).c_str(), "x") != 0;
+    clock.Advance(300);  // the edits fall due: the writer goes for the lock
     std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the writer is waiting by now
     ok = ok && Write("W.INI", "C:\\NEW", "MORE", "y") != 0;
     return ok && Get("W.INI", "C:\\NEW", "F0") == "x" && Get("W.INI", "C:\\NEW", "MORE") == "y" &&
@@ -417,27 +487,31 @@ class SizeLimit {
 TEST_F(ProfileBatch, AFailedReplaceIsReportedOnceAndKeepsTheOldFile) {
   struct Case {
     const char* what;
-    int edits;         // 300: a replace falls due (and fails) inside the batch
+    int edits;
     bool liftBeforeEnd;  // the limit is gone when the batch ends
-    bool endReports;   // End() is the first to report
+    bool endReports;   // End() is the first to report (else a replace falls due inside the
+                       // batch and fails)
     bool written;      // the edits are on disk at the end
   } cases[] = {
       {"only the final replace fails", 3, false, true, false},
       {"a replace inside the batch fails, the final one too", 300, false, false, false},
       {"a replace inside the batch fails, the final one succeeds", 300, true, false, true},
   };
-  // 300 edits have the writer replace the file while the batch is open; the first write
-  // after its failure reports it.
+  // Where the edits fall due inside the batch (the batch clock moves past their deadline)
+  // the writer replaces the file while the batch is open; the first write after its
+  // failure reports it.
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Put("F.INI", kStart);
     EXPECT_EQ(Get("F.INI", "C:\\WORK", "A.TXT"), "見積書");
     int zeros = 0;
+    TestBatchClock clock;
     profile::WriteBatch batch;
     {
       SizeLimit limit(40);
       for (int i = 0; i < c.edits; ++i) zeros += Write("F.INI", "C:\\WORK", ("N" + std::to_string(i)).c_str(), "x") == 0;
       if (!c.endReports) {
+        clock.Advance(300);
         ASSERT_TRUE(WaitFor([&] { return batch.Failed(); }));
         zeros += Write("F.INI", "C:\\WORK", ("N" + std::to_string(c.edits - 1)).c_str(), "y") == 0;
       }
