@@ -1,5 +1,7 @@
 #include "names/longname.h"
 
+#include <cctype>
+#include <map>
 #include <optional>
 
 #include "platform/cp932.h"
@@ -11,10 +13,6 @@ namespace names {
 namespace {
 
 std::string& Settings() {
-  static std::string file;
-  return file;
-}
-std::string& Current() {
   static std::string file;
   return file;
 }
@@ -70,8 +68,25 @@ bool Storable(const std::string& text) {
 
 bool OnDrive(const std::string& dir) { return dir.size() >= 3 && dir[1] == ':'; }
 
-// True when the drive of a normalized directory has a drive map.
-bool HasDriveMap(const std::string& dir) { return OnDrive(dir) && FileExists(dir.substr(0, 3) + "FOLVANE.INI") == 0; }
+// True when the drive of a normalized directory has a drive map. Inside a write batch
+// (a loop over many files) each drive is looked at once: every file of the loop on that
+// drive has its entry in the map chosen for the first.
+bool HasDriveMap(const std::string& dir) {
+  if (!OnDrive(dir)) return false;
+  const std::string map = dir.substr(0, 3) + "FOLVANE.INI";
+  const unsigned batch = profile::WriteBatch::Current();
+  if (batch == 0) return FileExists(map) == 0;
+  static unsigned seenIn = 0;
+  static std::map<char, bool> seen;  // by upper-case drive letter
+  if (seenIn != batch) {
+    seen.clear();
+    seenIn = batch;
+  }
+  const char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(dir[0])));
+  auto it = seen.find(drive);
+  if (it == seen.end()) it = seen.emplace(drive, FileExists(map) == 0).first;
+  return it->second;
+}
 
 // Where the entries of a normalized directory live: in the drive map when its drive has
 // one, else in the central map.
@@ -86,35 +101,17 @@ MapLocation ChooseMap(const std::string& directory) {
   return MapOf(dir, HasDriveMap(dir));
 }
 
-// Points the current profile file at a map file for one read or write.
-class MapRedirect {
- public:
-  explicit MapRedirect(const std::string& file) { Current() = file; }
-  ~MapRedirect() { Current() = Settings(); }
-  MapRedirect(const MapRedirect&) = delete;
-  MapRedirect& operator=(const MapRedirect&) = delete;
-};
-
 }  // namespace
 
 const std::string& SettingsFile() { return Settings(); }
-void SetSettingsFile(const std::string& dosPath) {
-  Settings() = dosPath;
-  Current() = dosPath;
-}
-
-const std::string& CurrentProfileFile() { return Current(); }
-void SetCurrentProfileFile(const std::string& dosPath) { Current() = dosPath; }
+void SetSettingsFile(const std::string& dosPath) { Settings() = dosPath; }
 
 void EnsureTrailingBackslash(std::string& path) { path = dospath::WithBackslash(std::move(path)); }
 
 int FileExists(const std::string& dosPath) { return dosfs::OpenFile(dosPath, dosfs::OF_EXIST) > 0 ? 0 : 1; }
 
-namespace {
-
-// ReadProfileEntry and WriteProfileEntry on a file resolved already.
-int ReadEntry(const profile::ResolvedFile& file, const std::string& section, const std::string& key,
-              std::string& value) {
+int ReadProfileEntry(const profile::ResolvedFile& file, const std::string& section, const std::string& key,
+                     std::string& value) {
   file.Get(section.c_str(), key.c_str(), "*", value, kReadLimit);
   if (value == "*") {
     value.clear();
@@ -123,27 +120,24 @@ int ReadEntry(const profile::ResolvedFile& file, const std::string& section, con
   return 0;
 }
 
-bool WriteEntry(const profile::ResolvedFile& file, const std::string& section, const std::string& key,
-                const std::string& value) {
+bool WriteProfileEntry(const profile::ResolvedFile& file, const std::string& section, const std::string& key,
+                       const std::string& value) {
   const char* text = value == "*" ? nullptr : value.c_str();
   return file.Write(section.c_str(), key.c_str(), text) != 0;
 }
 
-}  // namespace
-
 int ReadProfileEntry(const std::string& section, const std::string& key, std::string& value) {
-  return ReadEntry(profile::ResolvedFile(Current()), section, key, value);
+  return ReadProfileEntry(profile::ResolvedFile(Settings()), section, key, value);
 }
 
 bool WriteProfileEntry(const std::string& section, const std::string& key, const std::string& value) {
-  return WriteEntry(profile::ResolvedFile(Current()), section, key, value);
+  return WriteProfileEntry(profile::ResolvedFile(Settings()), section, key, value);
 }
 
 void LookupLongName(const std::string& directory, const std::string& realName, std::string& displayName) {
-  MapLocation map = ChooseMap(directory);
-  MapRedirect redirect(map.file);
+  const MapLocation map = ChooseMap(directory);
   std::string value;
-  if (ReadProfileEntry(map.section, realName, value) == 0)
+  if (ReadProfileEntry(profile::ResolvedFile(map.file), map.section, realName, value) == 0)
     displayName = value;
   else
     displayName = ShownName(directory, realName);
@@ -172,9 +166,8 @@ void DirectoryLongNames::Lookup(const dosfs::Entry& entry, std::string& displayN
 }
 
 bool SetLongName(const std::string& directory, const std::string& realName, const std::string& longName) {
-  MapLocation map = ChooseMap(directory);
-  MapRedirect redirect(map.file);
-  return WriteProfileEntry(map.section, realName, longName);
+  const MapLocation map = ChooseMap(directory);
+  return WriteProfileEntry(profile::ResolvedFile(map.file), map.section, realName, longName);
 }
 
 bool CopyLongName(const std::string& sourceDirectory, const std::string& sourceName,
@@ -190,14 +183,14 @@ bool CopyLongName(const std::string& sourceDirectory, const std::string& sourceN
   if (target.file != source.file) otherMap.emplace(target.file);
   std::string value;
   const std::string displayName =
-      ReadEntry(sourceMap, source.section, sourceName, value) == 0
+      ReadProfileEntry(sourceMap, source.section, sourceName, value) == 0
           ? value
           : CarriedName(sourceDirectory, sourceName, targetDirectory, targetName);
   const profile::ResolvedFile& targetMap = otherMap ? *otherMap : sourceMap;
   // A host name that the map cannot hold is not stored; the target shows it by itself.
-  if (Storable(displayName)) return WriteEntry(targetMap, target.section, targetName, displayName);
-  if (ReadEntry(targetMap, target.section, targetName, value) == 0)
-    return WriteEntry(targetMap, target.section, targetName, "*");
+  if (Storable(displayName)) return WriteProfileEntry(targetMap, target.section, targetName, displayName);
+  if (ReadProfileEntry(targetMap, target.section, targetName, value) == 0)
+    return WriteProfileEntry(targetMap, target.section, targetName, "*");
   return true;
 }
 
@@ -207,12 +200,12 @@ bool MoveLongName(const std::string& sourceDirectory, const std::string& sourceN
   bool written;
   {
     const MapLocation source = ChooseMap(sourceDirectory);
-    MapRedirect redirect(source.file);
+    const profile::ResolvedFile sourceMap(source.file);
     std::string value;
-    displayName = ReadProfileEntry(source.section, sourceName, value) == 0
+    displayName = ReadProfileEntry(sourceMap, source.section, sourceName, value) == 0
                       ? value
                       : CarriedName(sourceDirectory, sourceName, targetDirectory, targetName);
-    written = WriteProfileEntry(source.section, sourceName, "*");
+    written = WriteProfileEntry(sourceMap, source.section, sourceName, "*");
   }
   return StoreLongName(targetDirectory, targetName, displayName) && written;
 }
@@ -223,10 +216,11 @@ bool StoreLongName(const std::string& directory, const std::string& realName, co
 }
 
 bool RemoveLongName(const std::string& directory, const std::string& realName) {
-  MapLocation map = ChooseMap(directory);
-  MapRedirect redirect(map.file);
+  const MapLocation map = ChooseMap(directory);
+  const profile::ResolvedFile file(map.file);
   std::string value;
-  return ReadProfileEntry(map.section, realName, value) != 0 || WriteProfileEntry(map.section, realName, "*");
+  return ReadProfileEntry(file, map.section, realName, value) != 0 ||
+         WriteProfileEntry(file, map.section, realName, "*");
 }
 
 }  // namespace names

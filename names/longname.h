@@ -13,15 +13,10 @@
 
 namespace names {
 
-// The settings file (program directory + "FOLVANE.INI"). Setting it also makes it the
-// current profile file.
+// The settings file (program directory + "FOLVANE.INI"): the profile file on which
+// ReadProfileEntry and WriteProfileEntry act unless they are given another.
 const std::string& SettingsFile();
 void SetSettingsFile(const std::string& dosPath);
-
-// The profile file on which ReadProfileEntry and WriteProfileEntry act. It is the
-// settings file except inside one LookupLongName or SetLongName call.
-const std::string& CurrentProfileFile();
-void SetCurrentProfileFile(const std::string& dosPath);
 
 // Appends "\" unless the path already ends with one.
 void EnsureTrailingBackslash(std::string& path);
@@ -29,15 +24,20 @@ void EnsureTrailingBackslash(std::string& path);
 // 0 when the file exists (existence test of OpenFile), 1 when it does not.
 int FileExists(const std::string& dosPath);
 
-// Reads a key of the current profile file (at most 499 bytes of CP932). 0 and the
-// stored value when the key exists, 1 and "" when it does not ("*" counts as missing).
+// Reads a key of the settings file, or of the profile file given (at most 499 bytes of
+// CP932). 0 and the stored value when the key exists, 1 and "" when it does not ("*"
+// counts as missing).
 int ReadProfileEntry(const std::string& section, const std::string& key, std::string& value);
+int ReadProfileEntry(const profile::ResolvedFile& file, const std::string& section, const std::string& key,
+                     std::string& value);
 
-// Stores a value under a key of the current profile file; the value "*" removes the
-// key. false when the write failed: the caller shows "データの書き込みに失敗しました"
-// (app::ShowWriteFailure). Inside a write batch a failure is reported once (see
-// profile::WriteBatch).
+// Stores a value under a key of the settings file, or of the profile file given; the
+// value "*" removes the key. false when the write failed: the caller shows
+// "データの書き込みに失敗しました" (app::ShowWriteFailure). Inside a write batch a
+// failure is reported once (see profile::WriteBatch).
 bool WriteProfileEntry(const std::string& section, const std::string& key, const std::string& value);
+bool WriteProfileEntry(const profile::ResolvedFile& file, const std::string& section, const std::string& key,
+                       const std::string& value);
 
 // The directory may be given in any of the forms callers have at hand: C:\WORK,
 // C:\WORK\ and "C:\WORK " are one directory, and so are C:, C:\ and "C: ".

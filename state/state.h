@@ -1,8 +1,8 @@
 // The process-wide values of the program: set by the start-up steps, read by every
 // window and operation, alive until the program ends.
 //
-// The settings file and the current profile file are kept by the long-name store
-// (names::SettingsFile, names::CurrentProfileFile), which switches between them.
+// The settings file is kept by the long-name store (names::SettingsFile), which reads
+// and writes the long-name maps on the files it resolves for each call.
 #pragma once
 
 #include <string>

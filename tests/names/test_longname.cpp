@@ -49,7 +49,6 @@ class LongNameTest : public ::testing::Test {
   static std::string Lookup(const std::string& dir, const std::string& name) {
     std::string display = "unset";
     names::LookupLongName(dir, name, display);
-    EXPECT_EQ(names::CurrentProfileFile(), kSettings);
     return display;
   }
 
@@ -102,7 +101,6 @@ TEST_F(LongNameTest, DirectoryFormsAddressOneSection) {
     SCOPED_TRACE("written as '" + c.written + "', read as '" + c.read + "'");
     const std::string name = "長い名前" + std::to_string(++i);
     names::SetLongName(c.written, "REPORT.TXT", name);
-    EXPECT_EQ(names::CurrentProfileFile(), kSettings);
     EXPECT_EQ(Stored(c.file, c.section, "REPORT.TXT"), name);
     EXPECT_EQ(Lookup(c.read, "REPORT.TXT"), name);
   }
@@ -161,7 +159,6 @@ TEST_F(LongNameTest, CopyLongNameUsesTheMapOfEachDirectory) {
     if (section.size() > 3 && section.back() == '\\') section.pop_back();
     if (targetMap) section = section.substr(2);
     EXPECT_EQ(Stored(file, section, "B.TXT"), "元の名前");
-    EXPECT_EQ(names::CurrentProfileFile(), kSettings);
   }
 }
 
@@ -174,7 +171,9 @@ TEST_F(LongNameTest, ProgramInADriveRootSharesOneFile) {
   std::string display;
   names::LookupLongName("C:\\WORK\\", "a.txt", display);
   EXPECT_EQ(display, "作業");
-  EXPECT_EQ(names::CurrentProfileFile(), "C:\\FOLVANE.INI");
+  std::string value;
+  EXPECT_EQ(names::ReadProfileEntry("Folvane", "Save", value), 0);
+  EXPECT_EQ(value, "1");
 }
 
 TEST_F(LongNameTest, KeysMatchWithoutRegardToCase) {
@@ -245,10 +244,9 @@ TEST_F(LongNameTest, ReadOnlyMapReportsTheWriteFailureAndStaysAsItWas) {
   EXPECT_EQ(boxes_.Count(), 0u);
   EXPECT_EQ(Bytes("D:\\FOLVANE.INI"), before);
   EXPECT_EQ(Lookup("D:\\DOCS", "A.TXT"), "元の名前");
-  EXPECT_EQ(names::CurrentProfileFile(), kSettings);
 }
 
-TEST_F(LongNameTest, ProfileEntriesActOnTheCurrentProfileFile) {
+TEST_F(LongNameTest, ProfileEntriesActOnTheSettingsFileOrTheFileGiven) {
   std::string value = "x";
   EXPECT_EQ(names::ReadProfileEntry("Folvane", "FontName", value), 1);
   EXPECT_EQ(value, "");
@@ -261,11 +259,12 @@ TEST_F(LongNameTest, ProfileEntriesActOnTheCurrentProfileFile) {
   PutBytes(kSettings, "[Folvane]\r\nFontSize=*\r\n");
   EXPECT_EQ(names::ReadProfileEntry("Folvane", "FontSize", value), 1);
   EXPECT_EQ(value, "");
-  // Another current profile file.
-  names::SetCurrentProfileFile("C:\\OTHER.INI");
-  names::WriteProfileEntry("S", "K", "v");
-  names::SetCurrentProfileFile(kSettings);
+  // Another profile file, given.
+  const profile::ResolvedFile other("C:\\OTHER.INI");
+  EXPECT_TRUE(names::WriteProfileEntry(other, "S", "K", "v"));
   EXPECT_EQ(Stored("C:\\OTHER.INI", "S", "K"), "v");
+  EXPECT_EQ(names::ReadProfileEntry(profile::ResolvedFile("C:\\OTHER.INI"), "s", "k", value), 0);
+  EXPECT_EQ(value, "v");
   EXPECT_EQ(names::ReadProfileEntry("S", "K", value), 1);
 }
 
