@@ -268,6 +268,23 @@ TEST_F(LongNameTest, ProfileEntriesActOnTheSettingsFileOrTheFileGiven) {
   EXPECT_EQ(names::ReadProfileEntry("S", "K", value), 1);
 }
 
+// A loop of many files looks for a drive map once per drive: its entries all go to the
+// map chosen for its first file; the next operation finds a map that appeared meanwhile.
+TEST_F(LongNameTest, InsideABatchEachDriveIsLookedAtOnceForADriveMap) {
+  {
+    profile::WriteBatch batch;
+    EXPECT_TRUE(names::SetLongName("D:\\DOCS", "A.TXT", "一"));
+    PutBytes("D:\\FOLVANE.INI", "");
+    EXPECT_TRUE(names::SetLongName("D:\\DOCS", "B.TXT", "二"));
+    EXPECT_TRUE(batch.End());
+  }
+  EXPECT_EQ(Stored(kSettings, "D:\\DOCS", "A.TXT"), "一");
+  EXPECT_EQ(Stored(kSettings, "D:\\DOCS", "B.TXT"), "二");
+  EXPECT_TRUE(names::SetLongName("D:\\DOCS", "C.TXT", "三"));
+  EXPECT_EQ(Stored("D:\\FOLVANE.INI", "\\DOCS", "C.TXT"), "三");
+  EXPECT_EQ(Stored(kSettings, "D:\\DOCS", "C.TXT"), "*");
+}
+
 TEST_F(LongNameTest, ChangesByAnotherProgramAreSeenAtTheNextLookup) {
   names::SetLongName("C:\\WORK", "A.TXT", "前");
   EXPECT_EQ(Lookup("C:\\WORK", "A.TXT"), "前");
