@@ -376,12 +376,13 @@ bool CachedHostName(const std::string& dir, const std::string& key, std::string&
   return true;
 }
 
+// The reports are not read here: a copy asks right after it resolved its target, which
+// read them, and a name missed or gone meanwhile only puts off or spares one removal.
 std::vector<std::string> TempNames(const std::string& dir) {
   {
     Cache& c = TheCache();
     std::lock_guard<std::mutex> lock(c.mutex);
     LeaveParent(c);
-    Drain(c);
     auto it = c.tables.find(dir);
     if (it != c.tables.end()) return {it->second->temps.begin(), it->second->temps.end()};
   }
