@@ -290,6 +290,7 @@ int frmFm::ListFiles(const std::string& path) {
   filFile.SetShowHidden(ListHidden());
   filFile.SetShowSystem(ListHidden());
   listedHidden_ = ListHidden();
+  NoteReports(path);
   return filFile.SetPath(path);
 }
 
@@ -308,6 +309,7 @@ int frmFm::RefreshFileList() {
   filFile.SetShowHidden(ListHidden());
   filFile.SetShowSystem(ListHidden());
   listedHidden_ = ListHidden();
+  NoteReports(filFile.Path());
   return filFile.Refresh();
 }
 

@@ -86,10 +86,7 @@ class frmFm : public app::ChildForm {
   // Re-reads the directory list, takes its path for the file list and re-reads that
   // (RereadDirectoryWindow); nothing while the window is being moved (kind No).
   bool Reread() override { return WindowKind() == app::Kind::No || RereadDirectoryWindow(*this); }
-  // Read again only when the directory the file list shows changed.
-  bool RereadAfterChange(const std::vector<std::string>& directories) override {
-    return !ShowsOneOf(directories) || Reread();
-  }
+  bool IsReading() const override { return reading_ > 0; }
   int SetFileListPath(const std::string& path) override;
   int RefreshFileList() override;
   void PressRefresh() override;

@@ -11,6 +11,7 @@
 #include "state/messages.h"
 #include "frame/registry.h"
 #include "platform/cp932.h"
+#include "platform/dosfs.h"
 #include "platform/dospath.h"
 #include "platform/vberror.h"
 #include "platform/winapi.h"
@@ -131,6 +132,21 @@ bool ChildForm::ShowsOneOf(const std::vector<std::string>& directories) const {
   for (const std::string& dir : directories)
     if (cp932::EqualNoCaseUtf8(shown, dir)) return true;
   return false;
+}
+
+bool ChildForm::RereadAfterChange(const std::vector<std::string>& directories) {
+  if (noted_ && !ShowsOneOf(directories) && !ReportedSinceRead()) return true;
+  return Reread();
+}
+
+void ChildForm::NoteReports(const std::string& directory) {
+  noted_ = true;
+  reportDirectory_ = directory;
+  reportStamp_ = dosfs::ReportStamp(directory);
+}
+
+bool ChildForm::ReportedSinceRead() const {
+  return noted_ && dosfs::ReportStamp(reportDirectory_) != reportStamp_;
 }
 
 void PressRefreshAfterPending(ChildForm* window) {

@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -129,13 +130,19 @@ class ChildForm : public QWidget, public FileRecordWindow {
   virtual bool Reread() { return true; }
 
   // Re-reads the window after file operations changed the entries or long names of
-  // these directories (each with "\\"), as the refresh of every window does. The default
-  // re-reads (Reread): a window that shows directories of its own overrides this and
-  // stays as it is when none of them changed.
-  virtual bool RereadAfterChange(const std::vector<std::string>& directories) {
-    (void)directories;
-    return Reread();
-  }
+  // these directories (each with "\\"), as the refresh of every window does. A window
+  // that shows a directory of its own (it notes the reports before it lists it, see
+  // NoteReports) stays as it is when that directory is none of them and the host has
+  // reported no change of it since; any other window is re-read (Reread).
+  virtual bool RereadAfterChange(const std::vector<std::string>& directories);
+  // Re-reads the window when the host has reported a change of its directory since it
+  // last listed it (another program's change); the result is that of Reread, or true.
+  bool RereadIfReported() { return !ReportedSinceRead() || Reread(); }
+  // Whether the window noted the reports of a directory and the host has reported a
+  // change of it since.
+  bool ReportedSinceRead() const;
+  // True while the window is reading its lists (they let pending messages run).
+  virtual bool IsReading() const { return false; }
   // Whether the window's file list shows one of the directories (each with "\\"),
   // without regard to letter case.
   bool ShowsOneOf(const std::vector<std::string>& directories) const;
@@ -181,11 +188,18 @@ class ChildForm : public QWidget, public FileRecordWindow {
   bool IsLastFileWindow() const;
 
  protected:
+  // Notes what the host has reported about the entries of a directory so far
+  // (dosfs::ReportStamp), just before the window lists it.
+  void NoteReports(const std::string& directory);
+
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   Kind kind_;
+  bool noted_ = false;
+  std::string reportDirectory_;
+  uint64_t reportStamp_ = 0;
   std::string numberTag_;
   TwipsGeometry geometry_;
 };

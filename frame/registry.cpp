@@ -37,12 +37,22 @@ Deferral& TheDeferral() {
   static Deferral d;
   return d;
 }
+
+// The walks over the windows under way (a window read within one lets messages run).
+int gWalks = 0;
+struct Walk {
+  Walk() { ++gWalks; }
+  ~Walk() { --gWalks; }
+  Walk(const Walk&) = delete;
+  Walk& operator=(const Walk&) = delete;
+};
 std::chrono::steady_clock::time_point Now() {
   const Deferral& d = TheDeferral();
   return d.clock ? d.clock() : std::chrono::steady_clock::now();
 }
 
 void RereadAll() {
+  Walk walk;
   for (const QPointer<ChildForm>& w : GuardedChildWindows())
     if (w && !w->Reread()) return;
 }
@@ -58,6 +68,7 @@ void RereadAsked() {
     RereadAll();
     return;
   }
+  Walk walk;
   for (const QPointer<ChildForm>& w : GuardedChildWindows())
     if (w && !w->RereadAfterChange(changed)) return;
 }
@@ -184,6 +195,7 @@ void RefreshChangedWindows(const std::vector<std::string>& directories) {
 }
 
 void RefreshAllWindowsAfterStart(const std::vector<ChildForm*>& justRead) {
+  Walk walk;
   for (const QPointer<ChildForm>& w : GuardedChildWindows()) {
     if (!w) continue;
     if (std::find(justRead.begin(), justRead.end(), w.data()) == justRead.end()) {
@@ -203,6 +215,17 @@ RefreshDeferral::RefreshDeferral() {
 }
 
 RefreshDeferral::~RefreshDeferral() { End(); }
+
+bool RereadReportedWindows() {
+  if (gWalks > 0 || TheDeferral().depth > 0) return false;
+  const std::vector<QPointer<ChildForm>> windows = GuardedChildWindows();
+  for (const QPointer<ChildForm>& w : windows)
+    if (w && w->IsReading()) return false;
+  Walk walk;
+  for (const QPointer<ChildForm>& w : windows)
+    if (w && !w->RereadIfReported()) break;
+  return true;
+}
 
 void RefreshDeferral::End() {
   if (!open_) return;
@@ -248,6 +271,7 @@ void RefreshSameDirectory() {
   ChildForm* active = ActiveChild();
   if (!active) return;
   const std::string path = active->FileListPath();
+  Walk walk;
   for (const QPointer<ChildForm>& w : GuardedChildWindows()) {
     if (!w || !w->IsFileWindow() || w->FileListPath() != path) continue;
     if (int err = w->RefreshFileList()) {

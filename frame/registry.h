@@ -68,6 +68,12 @@ void RefreshAllWindows();
 // gather until the refresh runs; a RefreshAllWindows among them reads every window.
 void RefreshChangedWindows(const std::vector<std::string>& directories);
 
+// Re-reads the windows whose directory the host has reported changed since they listed
+// it (another program's change; ChildForm::RereadIfReported); the others stay as they
+// are. Returns false, reading nothing, while a refresh or a window's own read is under
+// way or a RefreshDeferral is open (an operation's refreshes take the reports in).
+bool RereadReportedWindows();
+
 // RefreshAllWindows at the end of the start: the windows in justRead, which the start
 // has read a moment ago, are not read from the disk again; they only press cmdEnhance
 // (their lists are rebuilt, with the sort modes the start has given them since).

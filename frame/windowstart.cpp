@@ -8,6 +8,7 @@
 #include "state/archivelib.h"
 #include "frame/frmMDI.h"
 #include "frame/registry.h"
+#include "frame/reports.h"
 #include "state/settings.h"
 #include "state/startup.h"
 #include "state/state.h"
@@ -69,6 +70,8 @@ frmMDI* OpenMainWindow() {
 
   // 15.-18. File windows, work area, Program Manager window; repaint and refresh.
   ReopenLayout();
+  // From now on another program's change in a shown directory shows by itself.
+  ListenToChangeReports(main);
 
   // 19. The save-at-exit mark.
   main->mnuSave->setCheckable(s.saveAtExit == 1);

@@ -71,6 +71,23 @@ void ClearCache();
 // cached views.
 void UseChangeNotifications(bool on);
 
+// Changes that the host reports in the directories it watches (the views of
+// directories on local disks are watched from their first listing), whichever program
+// makes them. A window notes the stamp of its directory before it lists it; when the
+// stamp has moved, something of the directory's entries has changed since (a name that
+// came or went, a file's data or status), or the layer has stopped trusting what it
+// knew of them. The stamp of a directory that is not watched is always 0: only a read
+// shows its changes. Not a directory: 0 as well.
+uint64_t ReportStamp(std::string_view dosDir);
+// The descriptor that becomes readable when reports wait (-1 when the host gives none),
+// and the call that takes them in. Any use of the views takes them in too.
+int ReportDescriptor();
+void TakeReports();
+// Told whenever reports about entries have been taken in, from the thread that took
+// them and with this layer's lock held: it may only note that the windows are to look
+// at their stamps (it must not call this layer). An empty function removes it.
+void SetReportListener(std::function<void()> listener);
+
 // How often the listings have asked the host so far (tests, benchmarks): readings of a
 // directory's names, and status and attribute reads of single entries.
 struct HostReads {

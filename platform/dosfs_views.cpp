@@ -15,11 +15,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "platform/dosfs.h"
+#include "platform/dosfs_resolve.h"
 #include "platform/tempfile.h"
 #include "platform/vberror.h"
 
@@ -55,6 +57,9 @@ struct Cache {
   std::vector<char> events;
   std::unordered_map<std::string, Kept> kept;  // directory -> what the listings keep of its entries
   uint64_t tick = 0;                           // counts the reports about entries
+  uint64_t epoch = 0;                          // the tick of the last time every view was forgotten
+  std::function<void()> listener;              // told when reports about entries were taken in
+  bool reported = false;                       // a drain took reports about entries
 };
 
 Cache& TheCache() {
@@ -89,11 +94,20 @@ bool ReadEvents(Cache& c, ssize_t& n) {
 void Reset(Cache& c) {
   c.tables.clear();
   c.kept.clear();
+  c.epoch = ++c.tick;  // every directory counts as reported: reports may have been lost
   for (const auto& [w, dirs] : c.watched) inotify_rm_watch(c.fd, w);
   c.watched.clear();
   c.expected.clear();
   for (ssize_t n; ReadEvents(c, n);) {
   }
+}
+
+// A directory whose view is forgotten: nothing of its entries is kept, and its report
+// stamp moves, as after a report (the directory must be read to be known again).
+void Forgotten(Cache& c, const std::string& dir) {
+  Kept& k = c.kept[dir];
+  k.changed = ++c.tick;
+  k.entries.reset();
 }
 
 // Forgets one view (and its watch, when no other view needs it).
@@ -102,7 +116,7 @@ void Drop(Cache& c, const std::string& dir) {
   if (it == c.tables.end()) return;
   int w = it->second->watch;
   c.tables.erase(it);
-  c.kept.erase(dir);
+  Forgotten(c, dir);
   auto p = c.watched.find(w);
   if (p == c.watched.end()) return;
   std::erase(p->second, dir);
@@ -146,14 +160,17 @@ bool ReportsEveryChange(int dirFd) {
   }
 }
 
+// Makes the notification instance (c.fd stays -1 when the host has none to give).
+void OpenNotifications(Cache& c) {
+  static const bool once = pthread_atfork(nullptr, nullptr, [] { TheCache().forked = true; }) == 0;
+  (void)once;
+  c.fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+}
+
 // Starts watching an open directory; the watch, or -1 when it cannot be watched.
 int Watch(Cache& c, int dirFd) {
   if (!c.notify || !ReportsEveryChange(dirFd)) return -1;
-  if (c.fd < 0) {
-    static const bool once = pthread_atfork(nullptr, nullptr, [] { TheCache().forked = true; }) == 0;
-    (void)once;
-    c.fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  }
+  if (c.fd < 0) OpenNotifications(c);
   if (c.fd < 0) return -1;
   char self[40];
   std::snprintf(self, sizeof self, "/proc/self/fd/%d", dirFd);  // this very directory, wherever it is now
@@ -205,7 +222,7 @@ void Drain(Cache& c) {
       if (ev.mask & (IN_IGNORED | IN_UNMOUNT)) {  // the watch has ended
         for (const std::string& dir : w->second) {
           c.tables.erase(dir);
-          c.kept.erase(dir);
+          Forgotten(c, dir);
         }
         c.watched.erase(w);
         named.erase(ev.wd);
@@ -216,11 +233,14 @@ void Drain(Cache& c) {
       } else if (ev.len > 0) {
         std::string host(name, strnlen(name, ev.len));
         for (const std::string& dir : w->second) Forget(c, dir, host);
+        c.reported = true;
         if (!(ev.mask & kNameChanges)) continue;  // the entry's data or status: its name stays
         if (!Expected(c, ev.wd, host, ev.mask)) named[ev.wd].insert(std::move(host));
       }
     }
   }
+  if (c.reported && c.listener) c.listener();
+  c.reported = false;
   // A change reports itself before the call that makes it returns, so every report
   // expected is in by now: what is left was taken by a drain that came first.
   c.expected.clear();
@@ -483,6 +503,40 @@ void ClearCache() {
 HostReads CountedReads() {
   const Counters& c = TheCounters();
   return {c.directories.load(), c.status.load(), c.attributes.load()};
+}
+
+uint64_t ReportStamp(std::string_view dosDir) {
+  Resolved r;
+  if (ResolveDirectory(dosDir, r) != 0) return 0;
+  Cache& c = TheCache();
+  std::lock_guard<std::mutex> lock(c.mutex);
+  LeaveParent(c);
+  Drain(c);
+  auto it = c.tables.find(r.host);
+  if (it != c.tables.end() && it->second->watch < 0) return 0;  // only a read shows its changes
+  auto k = c.kept.find(r.host);
+  return std::max(k == c.kept.end() ? 0 : k->second.changed, c.epoch);
+}
+
+int ReportDescriptor() {
+  Cache& c = TheCache();
+  std::lock_guard<std::mutex> lock(c.mutex);
+  LeaveParent(c);
+  if (c.notify && c.fd < 0) OpenNotifications(c);
+  return c.fd;
+}
+
+void TakeReports() {
+  Cache& c = TheCache();
+  std::lock_guard<std::mutex> lock(c.mutex);
+  LeaveParent(c);
+  Drain(c);
+}
+
+void SetReportListener(std::function<void()> listener) {
+  Cache& c = TheCache();
+  std::lock_guard<std::mutex> lock(c.mutex);
+  c.listener = std::move(listener);
 }
 
 void UseChangeNotifications(bool on) {

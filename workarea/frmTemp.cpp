@@ -81,7 +81,10 @@ void frmTemp::Form_Load() {
   // window can list it and extractions have their destination. When even that fails
   // the user is told why and the list stays empty.
   int err = EnsureWorkAreaDirectory();
-  if (err == 0) err = filFile.SetPath(WorkAreaDirectory());
+  if (err == 0) {
+    NoteReports(WorkAreaDirectory());
+    err = filFile.SetPath(WorkAreaDirectory());
+  }
   if (err != 0) app::ShowError(err);
   ReadList();
   Relayout();
@@ -100,6 +103,7 @@ int frmTemp::SetFileListPath(const std::string&) {
 
 int frmTemp::RefreshFileList() {
   if (int err = EnsureWorkAreaDirectory()) return err;
+  NoteReports(WorkAreaDirectory());
   if (filFile.Path().empty()) return filFile.SetPath(WorkAreaDirectory());
   return filFile.Refresh();
 }

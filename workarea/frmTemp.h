@@ -53,10 +53,6 @@ class frmTemp : public app::ChildForm {
   std::string FileListPath() const override;
   // Re-reads the file list, then presses cmdEnhance.
   bool Reread() override;
-  // Read again only when the work area's directory changed.
-  bool RereadAfterChange(const std::vector<std::string>& directories) override {
-    return !ShowsOneOf(directories) || Reread();
-  }
   int SetFileListPath(const std::string& path) override;
   int RefreshFileList() override;
   void PressRefresh() override;
