@@ -6,6 +6,13 @@
 // change and replaces the file atomically; parsed files are cached and validated on
 // every call by the file's identity, size and modification time.
 //
+// Lines are read as the platform reads them: a line that starts with "[" and holds a
+// "]" heads a section whose name runs to the line's last "]" ("[x]y]" is "x]y"); the
+// lines before the first header, when a key is among them, form the section whose name
+// is empty; every other line with "=" is a key named by what comes before its first "="
+// ("[b=1" is the key "[b", "=2" a key with the empty name, and the comment line ";c=v"
+// the key ";c", which key lists leave out). Lines without "=" are skipped.
+//
 // Values are read as the platform reads them: blanks around a value are dropped, and
 // so is one pair of matching quotes (single or double) that encloses it. A value
 // that would not read back as given (enclosing quotes, outer blanks) is written
@@ -32,10 +39,13 @@ int GetPrivateProfileString(const char* section, const char* key, const char* de
 
 // WritePrivateProfileString. value == nullptr removes the key; key == nullptr removes
 // the section; all three nullptr writes the file's pending batch edits and drops it
-// from the cache. Replacing an existing key's value keeps the key's own spelling.
-// Returns non-zero on success, 0 on failure (the file is left as it was). A write is
-// refused unless the calling user may write the file and its directory, and a file
-// that is there but cannot be read is never overwritten. Inside a WriteBatch see there.
+// from the cache. Replacing an existing key's value keeps the key's own spelling. A key
+// holding "=" or a line break, and a key starting with "[" whose line would hold a "]"
+// (it would read as a header), are refused, as are section names and values holding a
+// line break. Returns non-zero on success, 0 on failure (the file is left as it was).
+// A write is refused unless the calling user may write the file and its directory, and
+// a file that is there but cannot be read is never overwritten. Inside a WriteBatch see
+// there.
 int WritePrivateProfileString(const char* section, const char* key, const char* value, const std::string& file);
 
 // The same on the machine's WIN.INI.

@@ -259,7 +259,17 @@ TEST_F(ProfileFiles, EveryLineReadsAsThePlatformReadsIt) {
       {"T] ; an old [note", "k", "t"},
       {"T", "k", "d"},
   };
-  for (const auto& c : cases) EXPECT_EQ(Get("O.INI", c.sec, c.key, "d"), c.want) << c.sec << " / " << c.key;
+  struct stat st;
+  ASSERT_EQ(stat(Path("O.INI").c_str(), &st), 0);
+  for (const auto& c : cases) {
+    EXPECT_EQ(Get("O.INI", c.sec, c.key, "d"), c.want) << c.sec << " / " << c.key;
+    // A snapshot of the section (the long names of a listing) finds the same.
+    profile::SectionSnapshot snapshot;
+    snapshot.ReadHost(c.sec, Path("O.INI"), &st);
+    std::string out;
+    snapshot.Get(c.key, "d", out, 256);
+    EXPECT_EQ(out, c.want) << "snapshot " << c.sec << " / " << c.key;
+  }
   // Key lists leave out comment lines and lines without "="; the section list names the
   // header lines.
   struct List {
