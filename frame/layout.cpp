@@ -40,6 +40,17 @@ int FileRecordFree(int k) {
   return 0;
 }
 
+// The windows of which there is one: the window flag and the record of each kind.
+struct SingleRecord {
+  Kind kind;
+  int flag;
+  void (*write)(ChildForm& window);
+};
+const SingleRecord kSingleRecords[] = {
+    {Kind::Pm, kFlagProgman, [](ChildForm& w) { WritePmRecord(w); }},
+    {Kind::Temp, kFlagWorkArea, [](ChildForm& w) { WriteTempRecord(w); }},
+};
+
 }  // namespace
 
 void RecordLayout() {
@@ -59,14 +70,12 @@ void RecordLayout() {
       s.sortMode[k] = modes[n >= 0 && n <= 2 ? n : 0];
       WriteWindowRecord(*w, k);
       k = FileRecordFree(2);
-    } else if (w->WindowKind() == Kind::Pm) {
-      if (gRestore.pending[kFlagProgman]) continue;
-      s.windowFlags[kFlagProgman] = 1;
-      WritePmRecord(*w);
-    } else if (w->WindowKind() == Kind::Temp) {
-      if (gRestore.pending[kFlagWorkArea]) continue;
-      s.windowFlags[kFlagWorkArea] = 1;
-      WriteTempRecord(*w);
+    } else {
+      for (const SingleRecord& r : kSingleRecords) {
+        if (w->WindowKind() != r.kind || gRestore.pending[r.flag]) continue;
+        s.windowFlags[r.flag] = 1;
+        r.write(*w);
+      }
     }
   }
   WriteDisplayFlags();

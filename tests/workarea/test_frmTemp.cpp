@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <algorithm>
 
+#include "frame/reports.h"
 #include "state/settings.h"
 #include "platform/profile.h"
 #include "ui/fonts.h"
@@ -256,6 +257,24 @@ TEST_F(FrmTempTest, LooksRight) {
   testui::TempDir dir;
   const std::string path = testui::SaveImage(w->SubWindow()->grab().toImage(), dir.path(), "work_area.png");
   EXPECT_FALSE(path.empty());
+}
+
+// Another program's file in the work area shows by itself once the program listens to
+// the host's reports, as a full read shows it.
+TEST_F(FrmTempTest, AnotherProgramsFileInTheWorkAreaShowsByItself) {
+  machine.WriteFile("C:\\FOLVANE\\TEMP\\A.TXT", "a");
+  NamesOnly();
+  workarea::frmTemp* w = ShowWorkArea();
+  ASSERT_TRUE(w);
+  app::ListenToChangeReports(&Main());
+  QApplication::processEvents();
+  ASSERT_EQ(w->lstFile->ListCount(), 1);
+  machine.WriteFile("C:\\FOLVANE\\TEMP\\B.TXT", "b");  // another program's
+  EXPECT_TRUE(QTest::qWaitFor([w] { return w->lstFile->ListCount() == 2; }, 10000));
+  const std::vector<std::string> shown = Lines(w->lstFile);
+  ASSERT_TRUE(w->Reread());
+  EXPECT_EQ(Lines(w->lstFile), shown);
+  EXPECT_EQ(w->FileNameOfRow(1), "B.TXT");
 }
 
 }  // namespace
