@@ -259,13 +259,17 @@ bool ReplaceHostFile(const std::string& hostFile, std::string_view bytes) {
   std::string target;
   if (!WritableTarget(hostFile, target)) return false;
   DirLock dirLock(target);
-  gPending.erase(hostFile);  // the whole file is given: earlier edits are superseded
   struct stat written;
   Nanos writtenAt = 0;
+  // The cache's lock is held throughout, so the writer cannot take up the pending edits
+  // meanwhile. They stay when the replace fails (their writes were told they succeeded;
+  // the next read shows them over the file as it is) and are superseded once the whole
+  // file is on disk.
   if (!ReplaceFile(target, bytes, written, writtenAt)) {
     gCache.erase(hostFile);
     return false;
   }
+  gPending.erase(hostFile);
   Store(hostFile, std::string(bytes), &written, writtenAt);
   return true;
 }

@@ -464,9 +464,11 @@ TEST_F(ListingTest, FilesWithoutLongNamesShowTheirHostNames) {
   }
   SetHostNames(false);
   list = Read(kNameOnly, 0);
-  for (size_t p = 0; p < list.lines.size(); ++p)
-    if (filewin::FileNameOfLine(list, static_cast<int>(p)) != file)
+  for (size_t p = 0; p < list.lines.size(); ++p) {
+    if (filewin::FileNameOfLine(list, static_cast<int>(p)) != file) {
       EXPECT_EQ(list.lines[p].text, filewin::FileNameOfLine(list, static_cast<int>(p)));
+    }
+  }
 }
 
 TEST_F(ListingTest, TreeLinesShowHostNamesBehindTheBlanksOfTheShownPath) {

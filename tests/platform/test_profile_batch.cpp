@@ -484,6 +484,27 @@ class SizeLimit {
   bool lifted_ = false;
 };
 
+// A whole-file replace that fails gives nothing of its own, and takes nothing away: the
+// batch's older edits, which their writers were told had succeeded, are still seen and
+// are written at the batch's end.
+TEST_F(ProfileBatch, AFailedWholeFileReplaceKeepsTheBatchsOlderEdits) {
+  Put("K.INI", kStart);
+  TestBatchClock clock;
+  profile::WriteBatch batch;
+  ASSERT_NE(Write("K.INI", "C:\\WORK", "B.TXT", "残す編集"), 0);
+  {
+    SizeLimit limit(16);
+    EXPECT_FALSE(profile::ReplaceHostFile(Path("K.INI"), J("[C:\\WORK]\r\nA.TXT=置き換え\r\n")));
+  }
+  EXPECT_EQ(Bytes("K.INI"), kStart);
+  EXPECT_EQ(Entries(), std::vector<std::string>{"K.INI"});  // no temporary file left
+  EXPECT_EQ(Get("K.INI", "C:\\WORK", "B.TXT"), "残す編集");
+  EXPECT_TRUE(batch.End());
+  profile::ClearCache();
+  EXPECT_EQ(Get("K.INI", "C:\\WORK", "B.TXT"), "残す編集");
+  EXPECT_EQ(Get("K.INI", "C:\\WORK", "A.TXT"), "見積書");
+}
+
 TEST_F(ProfileBatch, AFailedReplaceIsReportedOnceAndKeepsTheOldFile) {
   struct Case {
     const char* what;
