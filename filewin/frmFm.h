@@ -86,6 +86,9 @@ class frmFm : public app::ChildForm {
   // Re-reads the directory list, takes its path for the file list and re-reads that
   // (RereadDirectoryWindow); nothing while the window is being moved (kind No).
   bool Reread() override { return WindowKind() == app::Kind::No || RereadDirectoryWindow(*this); }
+  // Keeps the selected files, the current one and the file at the top of the list across
+  // the read, by name, while the list still shows the same directory.
+  bool RereadKeepingChoice() override { return RereadKeepingSelection(*this); }
   bool IsReading() const override { return reading_ > 0; }
   int SetFileListPath(const std::string& path) override;
   int RefreshFileList() override;

@@ -137,7 +137,11 @@ class ChildForm : public QWidget, public FileRecordWindow {
   virtual bool RereadAfterChange(const std::vector<std::string>& directories);
   // Re-reads the window when the host has reported a change of its directory since it
   // last listed it (another program's change); the result is that of Reread, or true.
-  bool RereadIfReported() { return !ReportedSinceRead() || Reread(); }
+  bool RereadIfReported() { return !ReportedSinceRead() || RereadKeepingChoice(); }
+  // The re-read that another program's change brings about: the user did not ask for
+  // it, so a window keeps what the user has chosen in it (its selected lines) where it
+  // can. The default is Reread.
+  virtual bool RereadKeepingChoice() { return Reread(); }
   // Whether the window noted the reports of a directory and the host has reported a
   // change of it since.
   bool ReportedSinceRead() const;

@@ -145,3 +145,41 @@ TEST_F(ChangesTest, AnotherProgramsChangeShowsInTheWindowOfItsDirectoryAlone) {
 }
 
 }  // namespace
+
+// The user has chosen files in a window when another program changes its directory: the
+// read that follows keeps them chosen, and the current file, by name, also where lines
+// come before them; a chosen file that has gone is left out.
+TEST_F(ChangesTest, AnotherProgramsChangeKeepsTheFilesTheUserHasChosen) {
+  machine.MakeDir("C:\\DST");
+  for (const char* f : {"C:\\OTHER\\B.TXT", "C:\\OTHER\\C.TXT", "C:\\OTHER\\D.TXT", "C:\\OTHER\\E.TXT"})
+    machine.WriteFile(f, f);
+  ASSERT_NO_FATAL_FAILURE(OpenListening());
+  ui::ODListBox* list = other->lstFile;
+  auto rowOf = [&](const char* name) {
+    for (int row = 0; row < list->ListCount(); ++row)
+      if (other->FileNameOfRow(row) == name) return row;
+    return -1;
+  };
+  auto chosen = [&] {
+    std::vector<std::string> names;
+    for (int row : list->SelectedRows()) names.push_back(other->FileNameOfRow(row));
+    return names;
+  };
+  list->ClearSelection();
+  list->SetListIndex(rowOf("E.TXT"));
+  for (const char* name : {"C.TXT", "D.TXT", "E.TXT"}) list->SetSelected(rowOf(name), true);
+  ASSERT_EQ(chosen(), (std::vector<std::string>{"C.TXT", "D.TXT", "E.TXT"}));
+
+  int before = *otherReads;
+  machine.WriteFile("C:\\OTHER\\A.TXT", "a");  // a line before all of them
+  ASSERT_TRUE(QTest::qWaitFor([&] { return *otherReads > before; }, 10000));
+  EXPECT_EQ(Lines(list).size(), 5u);
+  EXPECT_EQ(chosen(), (std::vector<std::string>{"C.TXT", "D.TXT", "E.TXT"}));
+  EXPECT_EQ(list->ListIndex(), rowOf("E.TXT"));
+
+  before = *otherReads;
+  std::filesystem::remove(machine.HostPath("C:\\OTHER") + "/D.TXT");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return *otherReads > before; }, 10000));
+  EXPECT_EQ(chosen(), (std::vector<std::string>{"C.TXT", "E.TXT"}));
+  EXPECT_EQ(list->ListIndex(), rowOf("E.TXT"));
+}
