@@ -11,8 +11,10 @@
 //
 // Each iteration runs every extraction, taking turns at going first, each into an empty
 // directory whose files are removed again before the next starts, so all meet the same
-// state of the page cache. The iteration time is LHA's; the counters give the others'
-// times and the ratios (ratio: LHA over lhasa; ratio_jlha: LHA over jlha). The data lives
+// state of the page cache. The iteration time is LHA's; the counters give the medians of
+// the iterations' times (ours_ms, lhasa_ms, jlha_ms) and their ratios (ratio: LHA over
+// lhasa; ratio_jlha: LHA over jlha). LHA decodes several files at the same time;
+// FOLVANE_LHA_WORKERS=1 makes it decode one after the other. The data lives
 // in a temporary machine under TMPDIR (default /tmp), removed at exit.
 #include <benchmark/benchmark.h>
 
@@ -22,6 +24,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
@@ -162,6 +165,14 @@ double Seconds(const std::function<bool()>& work, bool& ok) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// The median of the iterations' times: one iteration slowed by other work on the machine
+// moves it less than the mean.
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
 void RemoveFilesIn(const std::string& dir) {
   for (const auto& e : std::filesystem::directory_iterator(dir)) unlink(e.path().c_str());
 }
@@ -178,7 +189,7 @@ void BM_LhaAgainstLhasaAndJlha(benchmark::State& state) {
     const char* what;
     std::function<bool()> work;
     std::string dir;
-    double total = 0;
+    std::vector<double> seconds;
   };
   std::vector<Run> runs = {
       {"LHA failed", [&] { return f.lha("E C:\\DL\\BIG.LZH C:\\OURS\\", nullptr, 0) == 0; }, f.ours},
@@ -196,17 +207,18 @@ void BM_LhaAgainstLhasaAndJlha(benchmark::State& state) {
         state.SkipWithError(r.what);
         return;
       }
-      r.total += seconds;
+      r.seconds.push_back(seconds);
       if (&r == &runs[0]) state.SetIterationTime(seconds);
     }
     first = (first + 1) % runs.size();
   }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["lhasa_ms"] = runs[1].total * 1000 / n;
-  state.counters["ratio"] = runs[0].total / runs[1].total;
+  const double ours = Median(runs[0].seconds);
+  state.counters["ours_ms"] = ours * 1000;
+  state.counters["lhasa_ms"] = Median(runs[1].seconds) * 1000;
+  state.counters["ratio"] = ours / Median(runs[1].seconds);
   if (f.jlha) {
-    state.counters["jlha_ms"] = runs[2].total * 1000 / n;
-    state.counters["ratio_jlha"] = runs[0].total / runs[2].total;
+    state.counters["jlha_ms"] = Median(runs[2].seconds) * 1000;
+    state.counters["ratio_jlha"] = ours / Median(runs[2].seconds);
   }
 }
 BENCHMARK(BM_LhaAgainstLhasaAndJlha)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);

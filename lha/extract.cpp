@@ -11,57 +11,25 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <string>
+#include <thread>
 #include <string_view>
 #include <vector>
 
+#include "lha/decode.h"
 #include "lha/lhaapi.h"
 #include "lha/names.h"
+#include "lha/workers.h"
 #include "platform/dosfs.h"
 #include "platform/tempfile.h"
 #include "platform/vberror.h"
 
 namespace lha {
 namespace {
-
-// CRC-16 of the archive's files (polynomial 0xA001, reflected, start 0), eight bytes
-// at a time: for the files that liblhasa's reader hands out (whose own CRC it keeps to
-// itself); the decoder used for every other file computes it once as it decodes.
-class Crc16 {
- public:
-  Crc16() {
-    for (unsigned i = 0; i < 256; ++i) {
-      unsigned c = i;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? (c >> 1) ^ 0xA001 : c >> 1;
-      table_[0][i] = static_cast<uint16_t>(c);
-    }
-    for (int t = 1; t < 8; ++t)
-      for (unsigned i = 0; i < 256; ++i)
-        table_[t][i] = static_cast<uint16_t>((table_[t - 1][i] >> 8) ^ table_[0][table_[t - 1][i] & 0xFF]);
-  }
-  uint16_t Update(uint16_t crc, const uint8_t* p, size_t n) const {
-    while (n >= 8) {
-      const unsigned c = crc ^ (p[0] | (p[1] << 8));
-      crc = table_[7][c & 0xFF] ^ table_[6][c >> 8] ^ table_[5][p[2]] ^ table_[4][p[3]] ^ table_[3][p[4]] ^
-            table_[2][p[5]] ^ table_[1][p[6]] ^ table_[0][p[7]];
-      p += 8;
-      n -= 8;
-    }
-    while (n--) crc = table_[0][(crc ^ *p++) & 0xFF] ^ (crc >> 8);
-    return crc;
-  }
-
- private:
-  uint16_t table_[8][256];
-};
-
-const Crc16& TheCrc() {
-  static const Crc16 crc;
-  return crc;
-}
-
-constexpr size_t kBufferSize = 1 << 20;
 
 struct Closer {
   void operator()(FILE* f) const { if (f) std::fclose(f); }
@@ -77,6 +45,10 @@ class Fd {
   Fd& operator=(const Fd&) = delete;
   int get() const { return fd_; }
   int release() { int fd = fd_; fd_ = -1; return fd; }
+  void reset(int fd) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = fd;
+  }
  private:
   int fd_;
 };
@@ -91,71 +63,98 @@ std::string WriteFailure(int err, const std::string& name) {
   return "書き込めません: " + name + " (" + vberror::Text(vberror::FromErrno(err)) + ")";
 }
 
-// The compressed data of one file, read from the archive in large blocks and handed to
-// the decoder in the pieces it asks for.
-class Compressed {
- public:
-  Compressed(int fd, int64_t offset, size_t length, std::vector<uint8_t>& buffer)
-      : fd_(fd), offset_(offset), left_(length), buffer_(buffer) {}
+// Files of this size or more are decoded on a worker thread when there are several;
+// smaller ones are decoded on the calling thread as they come.
+constexpr uint64_t kWorkerMin = 64 << 10;
+// Files decoded or being decoded that wait for their turn to be placed, at most.
+constexpr size_t kMaxWaiting = 32;
 
-  static size_t Feed(void* out, size_t len, void* self) { return static_cast<Compressed*>(self)->Read(out, len); }
-
- private:
-  size_t Read(void* out, size_t len) {
-    size_t done = 0;
-    while (done < len) {
-      if (pos_ == end_ && !Refill()) break;
-      const size_t n = std::min(len - done, end_ - pos_);
-      std::memcpy(static_cast<uint8_t*>(out) + done, buffer_.data() + pos_, n);
-      pos_ += n;
-      done += n;
-    }
-    return done;
+// How many files are decoded at the same time: a few, one per hardware thread;
+// FOLVANE_LHA_WORKERS sets the number (1: one file after the other, on the calling
+// thread).
+int WorkerCount() {
+  if (const char* v = std::getenv("FOLVANE_LHA_WORKERS"); v && *v) {
+    const int n = std::atoi(v);
+    return std::clamp(n, 1, 16);
   }
-  bool Refill() {
-    if (left_ == 0) return false;
-    const ssize_t n = pread(fd_, buffer_.data(), std::min(left_, buffer_.size()), offset_);
-    if (n <= 0) return false;
-    offset_ += n;
-    left_ -= static_cast<size_t>(n);
-    pos_ = 0;
-    end_ = static_cast<size_t>(n);
-    return true;
-  }
-
-  int fd_;
-  int64_t offset_;
-  size_t left_;
-  std::vector<uint8_t>& buffer_;
-  size_t pos_ = 0, end_ = 0;
-};
-
-struct DecoderCloser {
-  void operator()(LHADecoder* d) const { if (d) lha_decoder_free(d); }
-};
-
-// Methods whose data ends exactly where the file does: stored files and the block-coded
-// -lh4- to -lh7-. Their decoder is asked for one byte more than the header declares, so
-// that data that decodes to more is found. The adaptive older methods may decode a
-// character out of the last byte's padding; their data is cut at the declared length.
-bool EndsExactly(const char* method) {
-  for (const char* m : {"-lh0-", "-lz4-", "-pm0-", "-lh4-", "-lh5-", "-lh6-", "-lh7-", "-lhx-"})
-    if (std::strcmp(method, m) == 0) return true;
-  return false;
+  const unsigned hw = std::thread::hardware_concurrency();
+  return static_cast<int>(std::clamp(hw, 1u, 4u));
 }
+
+// ASCII letters folded: the platform finds a file of an 8.3 name whatever its letter case.
+std::string Folded(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+// One file of the archive on its way out: checked, and either refused (a line and a
+// result), or failed to begin, or decoded into its temporary file (on a worker or here),
+// waiting to be checked and placed in the archive's order.
+struct Member {
+  enum Kind { kReport, kWriteFailed, kDecoded };
+  Kind kind = kReport;
+  std::string text;     // kReport: the line
+  int result = LHA_OK;  // kReport: the result
+  int err = 0;          // kWriteFailed: errno of the temporary file; kDecoded: of the decoding
+  StoredName stored;
+  std::string hostName;
+  bool replacing = false;
+  uint16_t crc = 0;            // declared
+  unsigned timestamp = 0;
+  Source source;
+  Fd target;
+  std::string temp;            // a named temporary file: removed unless placed
+  size_t total = 0;            // decoded
+  uint16_t decodedCrc = 0;
+  bool onWorker = false;
+  std::atomic<bool> done{true};  // set by the worker once its results are there
+
+  ~Member() { Discard(); }
+  void Discard() {
+    if (!temp.empty()) unlink(temp.c_str());
+    temp.clear();
+  }
+};
 
 class Extractor {
  public:
   Extractor(const std::string& archiveDos, const std::string& destDos, const std::string& destHost, Output& out)
-      : archiveDos_(archiveDos), destDos_(destDos), destHost_(destHost), out_(out), buffer_(kBufferSize), input_(kBufferSize) {}
+      : archiveDos_(archiveDos), destDos_(destDos), destHost_(destHost), out_(out), workers_(WorkerCount()) {}
+  ~Extractor() { Cancel(); }
+  Extractor(const Extractor&) = delete;
+  Extractor& operator=(const Extractor&) = delete;
 
   int Run(const std::string& archiveHost);
 
  private:
   // dataOffset: where the file's compressed data starts in the archive (-1: not known).
   void Entry(LHAReader* reader, const LHAFileHeader& h, int64_t dataOffset);
-  // Writes the file's data to out: 0 and its length and CRC, or an errno of the write.
-  int Decode(LHAReader* reader, const LHAFileHeader& h, int64_t dataOffset, int out, size_t& total, uint16_t& crc);
+  // The checks before a file is begun, and its temporary file; null for an entry that
+  // is dropped without a word (a directory) or when the extraction stopped meanwhile.
+  std::unique_ptr<Member> Prepare(LHAReader* reader, const LHAFileHeader& h, int64_t dataOffset);
+  // Decodes the file into its temporary file: a large file on a worker, any other here.
+  void Start(Member& m);
+  // Checks the decoded file and gives it its name; reports what became of it.
+  void Finish(Member& m);
+
+  // Files wait in the archive's order: each is finished when all before it are, so
+  // that lines, results and names come as if one file was done after the other.
+  void FinishFirst();
+  void FinishReady();
+  // Until a worker is free and the waiting files are few.
+  void MakeRoom();
+  // Until every file begun is finished: the destination is then as the files before
+  // left it.
+  void Drain();
+  // Stops the workers' files and drops them.
+  void Cancel();
+  // Whether a waiting file may come out under the name (or change what it resolves to).
+  bool NameWaiting(const std::string& name) const;
+  // The space the waiting files may still take, in units of the file system's blocks
+  // (rounded up, and one more each).
+  uint64_t Reserved(uint64_t unit) const;
+
   // The first failure is the result; refusals only count when nothing failed.
   void Fail(int result) {
     if (result_ == LHA_OK || result_ == LHA_WARNING) result_ = result;
@@ -172,21 +171,27 @@ class Extractor {
     NotExtracted(WriteFailure(err, name), LHA_ERROR_WRITE);
     stop_ = stop_ || StopsEverything(err);
   }
-  // A name or an entry that is not extracted by design: a warning.
-  void Refuse(const std::string& text) { NotExtracted(text, LHA_WARNING); }
   // The host name a stored name is written under in the destination.
   std::string HostNameFor(const std::string& name);
   int FirstHeaderOffset(int fd, const LHAFileHeader& h, int64_t size);
 
   std::string archiveDos_, destDos_, destHost_;
   Output& out_;
-  std::vector<uint8_t> buffer_, input_;
+  // The destination directory and the archive: open until the workers are done.
+  Fd dir_, archive_;
+  DecodeBuffers buffers_;
   int destFd_ = -1;
   int archiveFd_ = -1;
   long nameMax_ = 255;
   int result_ = LHA_OK;
   bool stop_ = false;
   int extracted_ = 0, skipped_ = 0;
+
+  const int workers_;
+  std::unique_ptr<Workers> pool_;
+  std::deque<std::unique_ptr<Member>> waiting_;
+  int onWorkers_ = 0;
+  std::atomic<bool> cancel_{false};
 };
 
 // liblhasa finds the first header itself (also behind a self-extracting program): the
@@ -205,19 +210,19 @@ int Extractor::FirstHeaderOffset(int fd, const LHAFileHeader& h, int64_t size) {
 }
 
 int Extractor::Run(const std::string& archiveHost) {
-  Fd dir(open(destHost_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() < 0) {
+  dir_.reset(open(destHost_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir_.get() < 0) {
     out_.Line("展開先のディレクトリを開けません: " + destDos_ + "\\ (" + vberror::Text(vberror::FromErrno(errno, true)) + ")");
     return LHA_ERROR_WRITE;
   }
-  destFd_ = dir.get();
+  destFd_ = dir_.get();
   if (const long max = fpathconf(destFd_, _PC_NAME_MAX); max > 0) nameMax_ = max;
   // Temporary files that a killed extraction (or copy) left here go now.
   tempfile::RemoveOrphans(destHost_);
 
-  Fd archive(open(archiveHost.c_str(), O_RDONLY | O_CLOEXEC));
+  archive_.reset(open(archiveHost.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat st {};
-  if (archive.get() < 0 || fstat(archive.get(), &st) != 0) {
+  if (archive_.get() < 0 || fstat(archive_.get(), &st) != 0) {
     out_.Line("書庫を開けません: " + archiveDos_ + " (" + vberror::Text(vberror::FromErrno(errno)) + ")");
     return LHA_ERROR_OPEN;
   }
@@ -225,7 +230,7 @@ int Extractor::Run(const std::string& archiveHost) {
     out_.Line("書庫を読み込めません: " + archiveDos_);
     return LHA_ERROR_OPEN;
   }
-  const int fd = archive.get();
+  const int fd = archive_.get();
   archiveFd_ = fd;
   const int64_t size = st.st_size;
   std::unique_ptr<FILE, Closer> file(fdopen(dup(fd), "rb"));
@@ -253,6 +258,7 @@ int Extractor::Run(const std::string& archiveHost) {
     if (next >= 0) next = data + static_cast<int64_t>(h->compressed_length);
     Entry(reader.get(), *h, data >= 0 && next <= size ? data : -1);
   }
+  Drain();
 
   if (!stop_) {
     if (entries == 0) {
@@ -295,146 +301,240 @@ std::string Extractor::HostNameFor(const std::string& name) {
   return host.substr(destHost_.size() + 1);
 }
 
-int Extractor::Decode(LHAReader* reader, const LHAFileHeader& h, int64_t dataOffset, int out, size_t& total,
-                      uint16_t& crc) {
-  char method[sizeof h.compress_method];
-  std::memcpy(method, h.compress_method, sizeof method);
-  // liblhasa's reader hands out the data of a Mac OS archive without its MacBinary
-  // header; such files, and any whose data cannot be found in the archive, go through it.
-  const bool direct = dataOffset >= 0 && h.os_type != LHA_OS_TYPE_MACOS;
-  Compressed input(archiveFd_, dataOffset, h.compressed_length, input_);
-  std::unique_ptr<LHADecoder, DecoderCloser> decoder;
-  if (direct) {
-    decoder.reset(lha_decoder_new(lha_decoder_for_name(method), &Compressed::Feed, &input,
-                                  EndsExactly(method) ? h.length + 1 : h.length));
-    if (!decoder) return ENOMEM;
-  }
-  total = 0;
-  crc = 0;
-  for (;;) {
-    const size_t n = direct ? lha_decoder_read(decoder.get(), buffer_.data(), buffer_.size())
-                            : lha_reader_read(reader, buffer_.data(), buffer_.size());
-    if (n == 0) break;
-    total += n;
-    if (total > h.length) return 0;  // more than declared: nothing more is written
-    if (!direct) crc = TheCrc().Update(crc, buffer_.data(), n);
-    for (size_t done = 0; done < n;) {
-      const ssize_t w = write(out, buffer_.data() + done, n - done);
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) return w < 0 ? errno : ENOSPC;
-      done += static_cast<size_t>(w);
-    }
-  }
-  if (direct) crc = lha_decoder_get_crc(decoder.get());
-  return 0;
+void Extractor::Entry(LHAReader* reader, const LHAFileHeader& h, int64_t dataOffset) {
+  MakeRoom();
+  if (stop_) return;
+  std::unique_ptr<Member> m = Prepare(reader, h, dataOffset);
+  if (!m) return;
+  if (m->kind == Member::kDecoded) Start(*m);
+  waiting_.push_back(std::move(m));
+  FinishReady();
 }
 
-void Extractor::Entry(LHAReader* reader, const LHAFileHeader& h, int64_t dataOffset) {
-  const StoredName stored = ReadStoredName(h);
+std::unique_ptr<Member> Extractor::Prepare(LHAReader* reader, const LHAFileHeader& h, int64_t dataOffset) {
+  auto m = std::make_unique<Member>();
+  m->stored = ReadStoredName(h);
+  const StoredName& stored = m->stored;
+  auto report = [&m](const std::string& text, int result) {
+    m->kind = Member::kReport;
+    m->text = text;
+    m->result = result;
+    return std::move(m);
+  };
   switch (stored.kind) {
-    case StoredName::kDirectory: return;
-    case StoredName::kOutside: return Refuse("展開先の外を指す名前のため展開しません: " + stored.path);
-    case StoredName::kLink: return Refuse("シンボリックリンクは作りません: " + stored.path);
-    case StoredName::kSpecial: return Refuse("特殊ファイルは作りません: " + stored.path);
-    case StoredName::kEmpty: return Refuse("名前のないファイルは展開しません: " + stored.path);
+    case StoredName::kDirectory: return nullptr;
+    case StoredName::kOutside: return report("展開先の外を指す名前のため展開しません: " + stored.path, LHA_WARNING);
+    case StoredName::kLink: return report("シンボリックリンクは作りません: " + stored.path, LHA_WARNING);
+    case StoredName::kSpecial: return report("特殊ファイルは作りません: " + stored.path, LHA_WARNING);
+    case StoredName::kEmpty: return report("名前のないファイルは展開しません: " + stored.path, LHA_WARNING);
     case StoredName::kFile: break;
   }
   const std::string& name = stored.name;
-  char method[sizeof h.compress_method];
-  std::memcpy(method, h.compress_method, sizeof method);
-  if (!lha_decoder_for_name(method)) {
-    return NotExtracted("対応していない圧縮方式です (" + std::string(method) + "): " + stored.path, LHA_ERROR_CORRUPT);
+  m->source = Source::Of(h, archiveFd_, dataOffset, reader);
+  if (!lha_decoder_for_name(m->source.method)) {
+    return report("対応していない圧縮方式です (" + std::string(m->source.method) + "): " + stored.path,
+                  LHA_ERROR_CORRUPT);
   }
 
-  const std::string hostName = HostNameFor(name);
-  if (hostName.size() > static_cast<size_t>(nameMax_)) return Refuse("名前が長すぎるため展開しません: " + stored.path);
+  // What the destination holds decides the host name and whether a file is replaced: a
+  // file of the same name still on its way is placed first.
+  if (NameWaiting(name)) {
+    Drain();
+    if (stop_) return nullptr;
+  }
+  m->hostName = HostNameFor(name);
+  const std::string& hostName = m->hostName;
+  if (hostName.size() > static_cast<size_t>(nameMax_)) {
+    return report("名前が長すぎるため展開しません: " + stored.path, LHA_WARNING);
+  }
   struct stat st {};
-  bool replacing = false;
   if (fstatat(destFd_, hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-    if (S_ISDIR(st.st_mode)) {
-      return NotExtracted("同じ名前のディレクトリがあります: " + name, LHA_ERROR_WRITE);
-    }
+    if (S_ISDIR(st.st_mode)) return report("同じ名前のディレクトリがあります: " + name, LHA_ERROR_WRITE);
     if (S_ISREG(st.st_mode)) {
-      if (!(st.st_mode & S_IWUSR)) return NotExtracted("読み取り専用のファイルは上書きしません: " + name, LHA_ERROR_WRITE);
+      if (!(st.st_mode & S_IWUSR)) return report("読み取り専用のファイルは上書きしません: " + name, LHA_ERROR_WRITE);
       // The owner's write bit is not enough: the calling user (its effective ids) must
       // be allowed to write the file, as for every write of the platform layer.
       if (faccessat(destFd_, hostName.c_str(), W_OK, AT_EACCESS) != 0) {
-        return NotExtracted(WriteFailure(errno, name), LHA_ERROR_WRITE);
+        return report(WriteFailure(errno, name), LHA_ERROR_WRITE);
       }
-      replacing = true;
+      m->replacing = true;
     }
   }
-  // A file that cannot fit is not begun (a small archive may declare any size).
+  // A file that cannot fit is not begun (a small archive may declare any size). While
+  // other files are still being written, one that might not fit beside them (its data
+  // or its inode) waits until they are done, and is then measured as if they had been
+  // written before it.
   struct statvfs fs {};
   if (fstatvfs(destFd_, &fs) == 0) {
-    const uint64_t blocks = geteuid() == 0 ? fs.f_bfree : fs.f_bavail;
-    if (h.length > blocks * static_cast<uint64_t>(fs.f_frsize)) {
-      return NotExtracted(WriteFailure(ENOSPC, name), LHA_ERROR_WRITE);
+    auto available = [&fs] {
+      return (geteuid() == 0 ? fs.f_bfree : fs.f_bavail) * static_cast<uint64_t>(fs.f_frsize);
+    };
+    // Each file takes an inode (its temporary file) where the file system counts them.
+    auto fewInodes = [&fs, this] {
+      return fs.f_files != 0 && (geteuid() == 0 ? fs.f_ffree : fs.f_favail) < waiting_.size() + 2;
+    };
+    const uint64_t unit = std::max<uint64_t>(fs.f_frsize, 1);
+    if (!waiting_.empty() && ((h.length / unit + 2) * unit + Reserved(unit) > available() || fewInodes())) {
+      Drain();
+      if (stop_) return nullptr;
+      if (fstatvfs(destFd_, &fs) != 0) fs = {};
     }
+    if (fs.f_frsize != 0 && h.length > available()) return report(WriteFailure(ENOSPC, name), LHA_ERROR_WRITE);
   }
 
   // The file is written into an unnamed file in the destination (a named temporary file
   // where the file system has none), which gets its name only when its data is checked:
   // an extraction that fails or is killed leaves nothing behind.
-  std::string temp;
   int fd = tempfile::OpenUnnamed(destHost_, 0666);
-  if (fd < 0 && tempfile::Unsupported(errno)) fd = tempfile::CreateNamed(destHost_, 0666, temp);
-  if (fd < 0) return WriteFailed(errno, name);
-  Fd target(fd);
-  auto discard = [&] {
-    if (!temp.empty()) unlink(temp.c_str());
-  };
-  if (replacing) {
+  if (fd < 0 && tempfile::Unsupported(errno)) fd = tempfile::CreateNamed(destHost_, 0666, m->temp);
+  if (fd < 0) {
+    m->kind = Member::kWriteFailed;
+    m->err = errno;
+    return m;
+  }
+  m->target.reset(fd);
+  if (m->replacing) {
     // The replaced file's owner and group stay where this user may give the file away
     // (root); otherwise the file is this user's, like a file it creates.
     struct stat mine {};
-    if (fstat(target.get(), &mine) == 0 && (mine.st_uid != st.st_uid || mine.st_gid != st.st_gid)) {
-      const int ignored = fchown(target.get(), st.st_uid, st.st_gid);
+    if (fstat(fd, &mine) == 0 && (mine.st_uid != st.st_uid || mine.st_gid != st.st_gid)) {
+      const int ignored = fchown(fd, st.st_uid, st.st_gid);
       (void)ignored;
     }
   }
+  m->kind = Member::kDecoded;
+  m->crc = h.crc;
+  m->timestamp = h.timestamp;
+  return m;
+}
 
-  size_t total = 0;
-  uint16_t crc = 0;
-  if (const int err = Decode(reader, h, dataOffset, target.get(), total, crc)) {
-    discard();
-    return WriteFailed(err, name);
+void Extractor::Start(Member& m) {
+  if (workers_ > 1 && m.source.Direct() && m.source.length >= kWorkerMin) {
+    if (!pool_) pool_ = std::make_unique<Workers>(workers_);
+    Workers* pool = pool_.get();
+    Member* p = &m;
+    m.done = false;
+    m.onWorker = true;
+    const bool queued = pool->Submit([this, pool, p](DecodeBuffers& buffers) {
+      size_t total = 0;
+      uint16_t crc = 0;
+      const int err = Decode(p->source, buffers, p->target.get(), &cancel_, total, crc);
+      pool->Finished([&] {
+        p->err = err;
+        p->total = total;
+        p->decodedCrc = crc;
+        p->done.store(true, std::memory_order_release);
+      });
+    });
+    if (queued) {
+      ++onWorkers_;
+      return;
+    }
+    m.done = true;
+    m.onWorker = false;
   }
-  const bool macBinary = h.os_type == LHA_OS_TYPE_MACOS && total < h.length;
-  if (total != h.length && !macBinary) {
-    discard();
+  m.err = Decode(m.source, buffers_, m.target.get(), nullptr, m.total, m.decodedCrc);
+}
+
+void Extractor::Finish(Member& m) {
+  switch (m.kind) {
+    case Member::kReport: return NotExtracted(m.text, m.result);
+    case Member::kWriteFailed: return WriteFailed(m.err, m.stored.name);
+    case Member::kDecoded: break;
+  }
+  const StoredName& stored = m.stored;
+  const std::string& name = stored.name;
+  if (m.err) {
+    m.Discard();
+    return WriteFailed(m.err, name);
+  }
+  const uint64_t length = m.source.length;
+  const bool macBinary = m.source.osType == LHA_OS_TYPE_MACOS && m.total < length;
+  if (m.total != length && !macBinary) {
+    m.Discard();
     return NotExtracted("データが壊れているため展開できません: " + stored.path, LHA_ERROR_CORRUPT);
   }
   // The stored length and CRC of a Mac OS file are those of its data with the MacBinary
   // header: such a file cannot be checked here (a cut archive is still found by the
   // layout check after the last file).
-  if (crc != h.crc && !macBinary) {
-    discard();
+  if (m.decodedCrc != m.crc && !macBinary) {
+    m.Discard();
     return NotExtracted("CRC エラーのため展開できません: " + stored.path, LHA_ERROR_CRC);
   }
-  if (h.timestamp != 0) {
-    const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(h.timestamp), 0}};
-    futimens(target.get(), times);
+  if (m.timestamp != 0) {
+    const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(m.timestamp), 0}};
+    futimens(m.target.get(), times);
   }
-  const std::string path = destHost_ + "/" + hostName;
+  const std::string path = destHost_ + "/" + m.hostName;
   int err = 0;
   bool placed = false;
-  if (temp.empty() && !replacing) {
-    placed = tempfile::Link(target.get(), path);
+  if (m.temp.empty() && !m.replacing) {
+    placed = tempfile::Link(m.target.get(), path);
     if (!placed && errno != EEXIST) err = errno;  // EEXIST: made meanwhile, so replaced
   }
   // A file of that name is replaced through a temporary name, by a rename, so that it
   // is never missing.
-  if (err == 0 && !placed && temp.empty() && !tempfile::LinkAsTemp(target.get(), destHost_, temp)) err = errno;
-  if (err == 0 && close(target.release()) != 0) err = errno;
-  if (err == 0 && !temp.empty() && rename(temp.c_str(), path.c_str()) != 0) err = errno;
+  if (err == 0 && !placed && m.temp.empty() && !tempfile::LinkAsTemp(m.target.get(), destHost_, m.temp)) err = errno;
+  if (err == 0 && close(m.target.release()) != 0) err = errno;
+  if (err == 0 && !m.temp.empty() && rename(m.temp.c_str(), path.c_str()) != 0) err = errno;
   if (err != 0) {
-    discard();
+    m.Discard();
     return WriteFailed(err, name);
   }
+  m.temp.clear();
   ++extracted_;
   out_.Line((stored.mended ? "名前の読めない文字を「_」にして展開しました: " : "展開しました: ") + name);
 }
+
+void Extractor::FinishFirst() {
+  std::unique_ptr<Member> m = std::move(waiting_.front());
+  waiting_.pop_front();
+  if (m->onWorker) {
+    pool_->WaitFor([&m] { return m->done.load(std::memory_order_acquire); });
+    --onWorkers_;
+  }
+  Finish(*m);
+  m.reset();
+  if (stop_) Cancel();
+}
+
+void Extractor::FinishReady() {
+  while (!waiting_.empty() && waiting_.front()->done.load(std::memory_order_acquire)) FinishFirst();
+}
+
+void Extractor::MakeRoom() {
+  while (!waiting_.empty() && (onWorkers_ >= workers_ || waiting_.size() >= kMaxWaiting)) FinishFirst();
+}
+
+void Extractor::Drain() {
+  while (!waiting_.empty()) FinishFirst();
+}
+
+void Extractor::Cancel() {
+  cancel_ = true;
+  for (const auto& m : waiting_)
+    if (m->onWorker) pool_->WaitFor([&m] { return m->done.load(std::memory_order_acquire); });
+  waiting_.clear();
+  onWorkers_ = 0;
+}
+
+bool Extractor::NameWaiting(const std::string& name) const {
+  if (waiting_.empty()) return false;
+  // A name of the form of a generated alias may resolve to any file made meanwhile.
+  if (name.find('~') != std::string::npos) return true;
+  const std::string folded = Folded(name);
+  for (const auto& m : waiting_)
+    if (m->kind == Member::kDecoded && (Folded(m->stored.name) == folded || Folded(m->hostName) == folded)) return true;
+  return false;
+}
+
+uint64_t Extractor::Reserved(uint64_t unit) const {
+  uint64_t total = 0;
+  for (const auto& m : waiting_)
+    if (m->kind == Member::kDecoded) total += (m->source.length / unit + 2) * unit;
+  return total;
+}
+
 
 }  // namespace
 
