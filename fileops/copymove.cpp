@@ -123,4 +123,13 @@ void DropSelectedFiles(std::string targetDirectory, const FileDrag& drag) {
   RunWithWindows(op);
 }
 
+const char* OperationCaption(OperationKind kind) {
+  switch (kind) {
+    case OperationKind::kCopy: return "ファイルのコピー";
+    case OperationKind::kMove: return "ファイルの移動";
+    case OperationKind::kDelete: return "ファイルの削除";
+  }
+  return "";
+}
+
 }  // namespace fileops

@@ -89,4 +89,8 @@ struct FileDrag {
 // case) or when no name is selected.
 void DropSelectedFiles(std::string targetDirectory, const FileDrag& drag);
 
+// The caption of an operation's dialog, which its progress window takes too:
+// "ファイルのコピー", "ファイルの移動", "ファイルの削除".
+const char* OperationCaption(OperationKind kind);
+
 }  // namespace fileops

@@ -46,7 +46,7 @@ void CopyMoveForm::OnOk() {
 }
 
 frmCopy::frmCopy(QWidget* parent)
-    : CopyMoveForm("frmCopy", "ファイルのコピー", "コピー元", "コピー先", parent) {}
+    : CopyMoveForm("frmCopy", OperationCaption(OperationKind::kCopy), "コピー元", "コピー先", parent) {}
 
 void frmCopy::Run(const std::string& list) {
   FileOperation op;

@@ -9,7 +9,7 @@
 
 namespace fileops {
 
-frmDelete::frmDelete(QWidget* parent) : OpDialog("frmDelete", "ファイルの削除", parent) {
+frmDelete::frmDelete(QWidget* parent) : OpDialog("frmDelete", OperationCaption(OperationKind::kDelete), parent) {
   Label1[0] = AddLabel("Label1_0", "削除するファイル", {240, 270, 1680, 240});
   txtFile = AddTextBox("txtFile", {1980, 240, 4380, 300});
   Label1[1] = AddLabel("Label1_1", "現在のディレクトリ：", {240, 690, 2040, 240});

@@ -5,7 +5,7 @@
 
 namespace fileops {
 
-frmMove::frmMove(QWidget* parent) : CopyMoveForm("frmMove", "ファイルの移動", "移動元", "移動先", parent) {}
+frmMove::frmMove(QWidget* parent) : CopyMoveForm("frmMove", OperationCaption(OperationKind::kMove), "移動元", "移動先", parent) {}
 
 void frmMove::Run(const std::string& list) {
   FileOperation op;

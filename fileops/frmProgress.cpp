@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include "fileops/copymove.h"
 #include "frame/dialogparts.h"
 #include "names/longname.h"
 #include "ui/controls.h"
@@ -15,15 +16,6 @@
 
 namespace fileops {
 namespace {
-
-const char* Caption(OperationKind kind) {
-  switch (kind) {
-    case OperationKind::kCopy: return "ファイルのコピー";
-    case OperationKind::kMove: return "ファイルの移動";
-    case OperationKind::kDelete: return "ファイルの削除";
-  }
-  return "";
-}
 
 const char* Doing(OperationKind kind) {
   switch (kind) {
@@ -82,7 +74,7 @@ void FloodBar::paintEvent(QPaintEvent*) {
 }
 
 frmProgress::frmProgress(OperationKind kind, QWidget* parent) : QDialog(parent) {
-  app::MakeDialog(this, "frmProgress", Caption(kind));
+  app::MakeDialog(this, "frmProgress", OperationCaption(kind));
   Label1 = ui::AddLabel(this, "Label1", Doing(kind), {240, 180, 4920, 240});
   lblFile = ui::AddLabel(this, "lblFile", "", {480, 480, 4680, 240});
   picBar = new FloodBar(this);

@@ -16,14 +16,15 @@
 #include <deque>
 #include <memory>
 #include <string>
-#include <thread>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "lha/decode.h"
 #include "lha/lhaapi.h"
 #include "lha/names.h"
 #include "lha/workers.h"
+#include "platform/cp932.h"
 #include "platform/dosfs.h"
 #include "platform/tempfile.h"
 #include "platform/vberror.h"
@@ -79,13 +80,6 @@ int WorkerCount() {
   }
   const unsigned hw = std::thread::hardware_concurrency();
   return static_cast<int>(std::clamp(hw, 1u, 4u));
-}
-
-// ASCII letters folded: the platform finds a file of an 8.3 name whatever its letter case.
-std::string Folded(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
 }
 
 // One file of the archive on its way out: checked, and either refused (a line and a
@@ -522,9 +516,11 @@ bool Extractor::NameWaiting(const std::string& name) const {
   if (waiting_.empty()) return false;
   // A name of the form of a generated alias may resolve to any file made meanwhile.
   if (name.find('~') != std::string::npos) return true;
-  const std::string folded = Folded(name);
+  // Letter case aside: the platform finds a file of an 8.3 name whatever its case.
   for (const auto& m : waiting_)
-    if (m->kind == Member::kDecoded && (Folded(m->stored.name) == folded || Folded(m->hostName) == folded)) return true;
+    if (m->kind == Member::kDecoded &&
+        (cp932::EqualNoCaseUtf8(m->stored.name, name) || cp932::EqualNoCaseUtf8(m->hostName, name)))
+      return true;
   return false;
 }
 

@@ -129,16 +129,6 @@ TEST_F(LhaTest, MissingArchiveOrDestinationFails) {
   EXPECT_EQ(r.code, LHA_ERROR_WRITE);
 }
 
-// Runs f in a child process and returns its exit status (f's result), or -1.
-int InChild(const std::function<int()>& f) {
-  std::fflush(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) _exit(f());
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
-
 // The child reports what it found as an exit status: 0 when everything held.
 int Check(const lhatest::Result& r, int code, const std::string& message, const std::string& dir,
           const std::string& absent) {
@@ -161,7 +151,7 @@ TEST_F(LhaTest, ReadOnlyDestinationFails) {
   chmod(machine.HostPath("C:\\DL").c_str(), 0755);
   chmod(machine.HostPath("C:\\DL\\A.LZH").c_str(), 0644);
   chmod(work.c_str(), 0555);
-  const int status = InChild([&] {
+  const int status = lhatest::InChild([&] {
     if (getuid() == 0 && (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0)) return 50;
     return Check(lhatest::Lha("E C:\\DL\\A.LZH C:\\FOLVANE\\TEMP\\"), LHA_ERROR_WRITE, "書き込めません: A.TXT", work,
                  "A.TXT");
@@ -177,7 +167,7 @@ TEST_F(LhaTest, ReadOnlyDestinationFails) {
 TEST_F(LhaTest, AFullDiskFailsAndKeepsNoHalfFile) {
   const std::string big(256 * 1024, 'x');
   machine.WriteFile("C:\\DL\\A.LZH", testsupport::LzhArchive({File("SMALL.TXT", "s"), File("BIG.TXT", big)}));
-  const int status = InChild([&] {
+  const int status = lhatest::InChild([&] {
     const bool ns = unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
                     mount("tmpfs", work.c_str(), "tmpfs", 0, "size=64k") == 0;
     if (!ns) {
@@ -322,7 +312,7 @@ TEST_F(LhaTest, AKilledExtractionLeavesNoTemporaryFile) {
 
   // A temporary file of a process that is gone.
   std::string orphan;
-  ASSERT_EQ(InChild([&] {
+  ASSERT_EQ(lhatest::InChild([&] {
               const int fd = tempfile::CreateNamed(work, 0666, orphan);
               return fd >= 0 && write(fd, "half", 4) == 4 ? 0 : 1;
             }),
@@ -346,7 +336,7 @@ TEST_F(LhaTest, AFileTheUserMayNotWriteIsNotReplaced) {
   LetOthersIn(machine, work);
   ASSERT_EQ(chmod(work.c_str(), 0777), 0);
   const std::string refused = "書き込めません: ROOTS.TXT (" + vberror::Text(vberror::kPermissionDenied) + ")";
-  const int status = InChild([&] {
+  const int status = lhatest::InChild([&] {
     if (!DropToNobody()) return 50;
     const lhatest::Result r = lhatest::Lha("E C:\\DL\\A.LZH C:\\FOLVANE\\TEMP\\");
     if (r.code != LHA_ERROR_WRITE) return 10 + r.code;
@@ -377,7 +367,7 @@ TEST_F(LhaTest, AFileLargerThanTheFreeSpaceIsNotBegun) {
   LzhEntry huge = File("HUGE.TXT", std::string(100, 'h'));
   huge.length = 1 << 20;
   machine.WriteFile("C:\\DL\\A.LZH", testsupport::LzhArchive({File("SMALL.TXT", "s"), huge, File("AFTER.TXT", "a")}));
-  const int status = InChild([&] {
+  const int status = lhatest::InChild([&] {
     if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         mount("tmpfs", work.c_str(), "tmpfs", 0, "size=64k") != 0)
       return 60;  // needs root, as on CI

@@ -83,15 +83,6 @@ class LhaWorkersTest : public LhaTest {
   }
 };
 
-int InChild(const std::function<int()>& f) {
-  std::fflush(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) _exit(f());
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
-
 TEST_F(LhaWorkersTest, TheOutcomeIsThatOfOneFileAfterTheOther) {
   std::string cut = testsupport::LzhArchive({Large("A.TXT"), Small("B.TXT"), Large("C.TXT"), Large("D.TXT", 300)});
   cut.resize(cut.size() - 1000);
@@ -157,7 +148,7 @@ TEST_F(LhaWorkersTest, AFullDestinationGivesTheSameOutcome) {
     SCOPED_TRACE(c.what);
     machine.WriteFile("C:\\DL\\TEST.LZH", testsupport::LzhArchive(c.entries));
     const std::string& dir = work;
-    const int status = InChild([&] {
+    const int status = lhatest::InChild([&] {
       if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 60;
       auto run = [&](int workers) {
         if (!c.options) return ExtractWith(workers, dir);
